@@ -1,0 +1,213 @@
+// The platform operations of the system's code, carried out on the current
+// machine. Each port access, processor-flag change and DOS call is one
+// platform call: time passes and due interrupts are taken there.
+#include "machine/core/machine.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+uint8_t* realModeMemory = nullptr;
+
+namespace {
+machine::Machine& M() { return machine::CurrentMachine(); }
+}  // namespace
+
+uint8_t In8(uint16_t port) {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, m.Config().portAccessCost);
+  return m.Bus().In8(port, m.Now());
+}
+
+void Out8(uint16_t port, uint8_t value) {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, m.Config().portAccessCost);
+  m.Bus().Out8(port, value, m.Now());
+}
+
+uint16_t In16(uint16_t port) {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, m.Config().portAccessCost);
+  return m.Bus().In16(port, m.Now());
+}
+
+void Out16(uint16_t port, uint16_t value) {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, m.Config().portAccessCost);
+  m.Bus().Out16(port, value, m.Now());
+}
+
+void DisableInterrupts() {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, 0);
+  m.SetInterruptsEnabled(false);
+}
+
+void EnableInterrupts() {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, 0);
+  m.SetInterruptsEnabled(true);
+}
+
+FarPtr HandlerAddress(InterruptHandler handler) {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, 0);
+  return m.HandlerAddress(handler);
+}
+
+FarPtr GetInterruptVector(uint8_t number) {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, 0);
+  machine::RealModeMemory& mem = m.Memory();
+  return FarPtr{mem.Word(0, uint16_t(4 * number)), mem.Word(0, uint16_t(4 * number + 2))};
+}
+
+void SetInterruptVector(uint8_t number, FarPtr handler) {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, 0);
+  machine::RealModeMemory& mem = m.Memory();
+  mem.SetWord(0, uint16_t(4 * number), handler.offset);
+  mem.SetWord(0, uint16_t(4 * number + 2), handler.segment);
+}
+
+void ChainInterrupt(FarPtr handler) { M().JumpTo(handler); }
+
+// --- DOS ---------------------------------------------------------------------
+
+namespace {
+struct DosCall {
+  machine::Machine& m;
+  machine::Machine::Call call;
+  explicit DosCall(machine::Machine& machine) : m(machine), call(machine, machine.Config().dosCallCost) {
+    m.CheckBreakForDos();
+  }
+};
+}  // namespace
+
+uint16_t DosGetPsp() {
+  DosCall c(M());
+  return c.m.DosServices().Psp();
+}
+
+DosResult DosOpen(const char* name, uint8_t access) {
+  DosCall c(M());
+  return c.m.DosServices().Open(name, access);
+}
+
+DosResult DosRead(uint16_t handle, FarPtr buffer, uint16_t count) {
+  DosCall c(M());
+  return c.m.DosServices().Read(handle, buffer, count);
+}
+
+DosSeekResult DosSeek(uint16_t handle, uint8_t origin, int32_t offset) {
+  DosCall c(M());
+  return c.m.DosServices().Seek(handle, origin, offset);
+}
+
+DosResult DosClose(uint16_t handle) {
+  DosCall c(M());
+  return c.m.DosServices().Close(handle);
+}
+
+DosResult DosAllocate(uint16_t paragraphs) {
+  DosCall c(M());
+  return c.m.DosServices().Allocate(paragraphs);
+}
+
+DosResult DosRelease(uint16_t segment) {
+  DosCall c(M());
+  return c.m.DosServices().Release(segment);
+}
+
+void DosWriteString(const char* text) {
+  DosCall c(M());
+  c.m.DosServices().WriteConsole(text);
+}
+
+void DosTerminate(uint8_t exitCode) {
+  machine::Machine& m = M();
+  { machine::Machine::Call call(m, m.Config().dosCallCost); }
+  m.EndProgram(exitCode, machine::StopReason::kExited);
+}
+
+// --- BIOS --------------------------------------------------------------------
+
+void BiosVideo(uint16_t ax) {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, m.Config().dosCallCost);
+  if ((ax >> 8) == 0x00) m.BiosServices().SetVideoMode(uint8_t(ax));
+}
+
+uint8_t BiosGetVideoMode() {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, m.Config().dosCallCost);
+  return m.BiosServices().VideoMode();
+}
+
+// --- runtime -------------------------------------------------------------------
+
+FarPtr HeapGetMem(uint16_t size) {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, 0);
+  return m.RuntimeServices().GetMem(size);
+}
+
+uint16_t FileOpen(ByteFile& file, const char* name, uint8_t access) {
+  DosCall c(M());
+  return c.m.RuntimeServices().FileOpen(file, name, access);
+}
+
+uint16_t FileSize(ByteFile& file, uint32_t& size) {
+  DosCall c(M());
+  return c.m.RuntimeServices().FileSize(file, size);
+}
+
+uint16_t FilePos(ByteFile& file, uint32_t& position) {
+  DosCall c(M());
+  return c.m.RuntimeServices().FilePos(file, position);
+}
+
+uint16_t FileSeek(ByteFile& file, uint32_t position) {
+  DosCall c(M());
+  return c.m.RuntimeServices().FileSeek(file, position);
+}
+
+uint16_t FileRead(ByteFile& file, FarPtr buffer, uint16_t count, uint16_t& got) {
+  DosCall c(M());
+  return c.m.RuntimeServices().FileRead(file, buffer, count, got);
+}
+
+uint16_t FileClose(ByteFile& file) {
+  DosCall c(M());
+  return c.m.RuntimeServices().FileClose(file);
+}
+
+void ConsoleWriteLine(const char* text) {
+  DosCall c(M());
+  c.m.RuntimeServices().WriteLine(text);
+}
+
+ExitProc SetExitProc(ExitProc proc) {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, 0);
+  return m.RuntimeServices().SetExitProc(proc);
+}
+
+void RunError(uint16_t code, uint16_t unit, uint16_t line) {
+  machine::Machine& m = M();
+  { machine::Machine::Call call(m, 0); }
+  m.RuntimeServices().RunError(code, unit, line);
+}
+
+void Halt(uint8_t exitCode) {
+  machine::Machine& m = M();
+  { machine::Machine::Call call(m, 0); }
+  m.RuntimeServices().Halt(exitCode);
+}
+
+void TraceMark(uint16_t what, uint16_t a, uint16_t b) {
+  machine::Machine& m = M();
+  machine::Machine::Call call(m, 0);
+  m.Mark(what, a, b);
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#include "machine/core/port_bus.h"
+
+#include <cinttypes>
+
+namespace machine {
+
+PortBus::PortBus() { devices_.fill(nullptr); }
+
+void PortBus::Claim(uint16_t first, uint16_t last, PortDevice* device) {
+  for (uint32_t p = first; p <= last; ++p) devices_[p] = device;
+}
+
+uint8_t PortBus::In8(uint16_t port, Clocks now) {
+  PortDevice* d = devices_[port];
+  uint8_t value = d ? d->In8(port, now) : 0xFF;
+  if (trace_) Trace(now, "in8", port, value, d, false);
+  return value;
+}
+
+void PortBus::Out8(uint16_t port, uint8_t value, Clocks now) {
+  PortDevice* d = devices_[port];
+  if (trace_) Trace(now, "out8", port, value, d, true);
+  if (d) d->Out8(port, value, now);
+}
+
+uint16_t PortBus::In16(uint16_t port, Clocks now) {
+  PortDevice* d = devices_[port];
+  uint16_t value = d ? d->In16(port, now) : 0xFFFF;
+  if (trace_) Trace(now, "in16", port, value, d, false);
+  return value;
+}
+
+void PortBus::Out16(uint16_t port, uint16_t value, Clocks now) {
+  PortDevice* d = devices_[port];
+  if (trace_) Trace(now, "out16", port, value, d, true);
+  if (d) d->Out16(port, value, now);
+}
+
+void PortBus::Trace(Clocks now, const char* kind, uint16_t port, uint16_t value, PortDevice* device,
+                    bool write) {
+  uint64_t tenths = TenthsOfMicroseconds(now);
+  std::fprintf(trace_, "%" PRIu64 ".%" PRIu64 " %s 0x%x 0x%x", tenths / 10, tenths % 10, kind, port, value);
+  if (device) {
+    std::string note = device->TraceNote(port, write);
+    if (!note.empty()) std::fprintf(trace_, " # %s", note.c_str());
+  }
+  std::fputc('\n', trace_);
+}
+
+}  // namespace machine

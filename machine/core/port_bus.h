@@ -1,0 +1,35 @@
+// The ISA port bus: devices claim port ranges; an unclaimed port reads 0xFF
+// and ignores writes. Every access can be traced, one line each.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "machine/core/clock.h"
+#include "machine/core/port_device.h"
+
+namespace machine {
+
+class PortBus {
+ public:
+  PortBus();
+
+  void Claim(uint16_t first, uint16_t last, PortDevice* device);
+
+  uint8_t In8(uint16_t port, Clocks now);
+  void Out8(uint16_t port, uint8_t value, Clocks now);
+  uint16_t In16(uint16_t port, Clocks now);
+  void Out16(uint16_t port, uint16_t value, Clocks now);
+
+  // Trace every access to a stream (nullptr stops tracing). Lines read
+  // "<microseconds> <in8|out8|in16|out16> 0x<port> 0x<value>[ # note]".
+  void SetTrace(std::FILE* out) { trace_ = out; }
+
+ private:
+  void Trace(Clocks now, const char* kind, uint16_t port, uint16_t value, PortDevice* device, bool write);
+
+  std::array<PortDevice*, 0x10000> devices_;
+  std::FILE* trace_ = nullptr;
+};
+
+}  // namespace machine
