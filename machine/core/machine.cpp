@@ -53,7 +53,7 @@ Machine::~Machine() {
   if (current == this) current = nullptr;
 }
 
-ProgramResult Machine::Run(void (*entry)()) {
+ProgramResult Machine::Run(const std::function<void()>& entry) {
   current = this;
   platform::realModeMemory = memory_.data();
   foreground_ = std::this_thread::get_id();

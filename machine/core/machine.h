@@ -82,7 +82,7 @@ class Machine {
 
   // Runs a program to its end on the calling thread. Headless unless
   // StartRealTime() was called first.
-  ProgramResult Run(void (*entry)());
+  ProgramResult Run(const std::function<void()>& entry);
 
   // Real time: an emulation thread advances the clock, by the host clock
   // or, when a pacer is given, by whatever the pacer allows (the sound device's
