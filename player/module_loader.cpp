@@ -129,21 +129,21 @@ void LoadSample(uint16_t index, const uint8_t* header) {
   }
   sampleTable.finetune[index] = header[24];
   sampleTable.volume[index] = header[25];
-  uint16_t loopStart = BigEndianWord(header + 26);
-  uint16_t loopLength = BigEndianWord(header + 28);
+  // Doubled without 16-bit wrap, and kept inside the sample: a loop that
+  // starts at or past the end is no loop.
+  uint32_t loopStart = BigEndianWord(header + 26);
+  uint32_t loopLength = BigEndianWord(header + 28);
   if (loader.has31Samples) {
-    loopStart = uint16_t(loopStart * 2);
-    loopLength = uint16_t(loopLength * 2);
+    loopStart *= 2;
+    loopLength *= 2;
   }
-  // Loops are kept inside the sample: the end is compared without 16-bit
-  // wrap, and a loop that starts at or past the end is no loop.
   uint16_t length = sampleTable.length[index];
   if (loopStart >= length)
     loopLength = 0;
-  else if (uint32_t(loopStart) + loopLength > length)
-    loopLength = uint16_t(length - loopStart);
-  sampleTable.loopLength[index] = loopLength;
-  sampleTable.loopStart[index] = loopStart;
+  else if (loopStart + loopLength > length)
+    loopLength = length - loopStart;
+  sampleTable.loopLength[index] = uint16_t(loopLength);
+  sampleTable.loopStart[index] = uint16_t(loopStart);
 }
 
 void SetInitialPans() {
