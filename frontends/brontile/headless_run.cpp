@@ -86,6 +86,7 @@ int RunHeadless(const ShowOptions& options) {
   frontend::RgbImage scaled;
   std::string frameError;
   pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
+    if (interrupted) pc.machine.RequestQuit();
     if (n % 35 == 0) events.Progress(pc.machine.Now());
     if (dir.empty()) return;
     frontend::RgbImage image{frame.width, frame.height, frame.rgb};

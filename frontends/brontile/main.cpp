@@ -4,10 +4,17 @@
 #include <SDL.h>
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "frontends/brontile/runs.h"
+
+std::atomic<bool> interrupted{false};
+
+namespace {
+void OnSignal(int) { interrupted = true; }
+}  // namespace
 
 int main(int argc, char** argv) {
   ShowOptions options;
@@ -24,6 +31,8 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
 
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
   bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
   if (!options.headless && display) {
     int code = RunWindow(options);

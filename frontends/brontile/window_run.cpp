@@ -98,6 +98,7 @@ int RunWindow(const ShowOptions& options) {
   SDL_Texture* texture = nullptr;
   int textureWidth = 0, textureHeight = 0;
   while (!done) {
+    if (interrupted) pc.machine.RequestQuit();
     SDL_Event event;
     while (SDL_WaitEventTimeout(&event, 5)) {
       if (event.type == SDL_QUIT) pc.machine.RequestQuit();

@@ -23,10 +23,11 @@ void PutCell(std::vector<uint8_t>& v, int pattern, int row, int channel, uint8_t
   v[at + 3] = param;
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  if (!f) return false;
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
 }
 
 }  // namespace
@@ -83,17 +84,20 @@ std::vector<uint8_t> PictureFile(const std::vector<FixturePicture>& pictures) {
   return file;
 }
 
+bool WriteFixtureFiles(const std::string& folder, bool withModule, bool withPictures) {
+  return (!withModule || WriteFile(folder + "/brontile.mod", FixtureModule())) &&
+         (!withPictures || WriteFile(folder + "/brontile.dat", PictureFile(FixturePictures())));
+}
+
 FixtureFolder::FixtureFolder(bool withModule, bool withPictures) {
   char pattern[] = "/tmp/brontile-show-XXXXXX";
   path_ = mkdtemp(pattern);
-  if (withModule) WriteFile(path_ + "/brontile.mod", FixtureModule());
-  if (withPictures) WriteFile(path_ + "/brontile.dat", PictureFile(FixturePictures()));
+  WriteFixtureFiles(path_, withModule, withPictures);
 }
 
 FixtureFolder::~FixtureFolder() {
-  std::remove((path_ + "/brontile.mod").c_str());
-  std::remove((path_ + "/brontile.dat").c_str());
-  rmdir(path_.c_str());
+  std::string command = "rm -rf '" + path_ + "'";
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
 }
 
 }  // namespace show_test

@@ -18,6 +18,9 @@ std::vector<uint8_t> FixtureModule();
 std::vector<FixturePicture> FixturePictures();
 std::vector<uint8_t> PictureFile(const std::vector<FixturePicture>& pictures);
 
+// Writes brontile.mod and brontile.dat into a folder; false if it cannot.
+bool WriteFixtureFiles(const std::string& folder, bool withModule, bool withPictures);
+
 // A fresh folder holding the files named.
 class FixtureFolder {
  public:
