@@ -67,7 +67,7 @@ void PictureLibraryPowerOn() {
 }
 
 void PictureLibraryInit() {
-  platform::ConsoleWriteLine("brontile picture library version 2.0");
+  platform::ConsoleWriteLine("brontile picture library 2.0");
   for (uint16_t n = 1; n <= kPictureSlotCount; ++n) {
     WaitRetrace();
     WaitRetrace();

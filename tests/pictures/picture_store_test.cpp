@@ -218,7 +218,7 @@ TEST(PictureLibraryInit, ShowsTheBannerThenClearsTheFlagsOverSixtyFourRetraces) 
     last = machine::RetraceTiming::RetracesStartedBy(m.Machine().Now());
   });
   ASSERT_EQ(r.exitCode, 0);
-  EXPECT_NE(m.Console().find("brontile picture library version 2.0"), std::string::npos);
+  EXPECT_NE(m.Console().find("brontile picture library 2.0"), std::string::npos);
   EXPECT_LT(watch.seenAt, machine::RetraceTiming::RetraceStart(first));
   EXPECT_EQ(last - first, 64u);
   for (int n = 1; n <= 32; ++n) {
