@@ -20,8 +20,7 @@
 
 namespace {
 
-pid_t SpawnIn(const std::vector<std::string>& argv, const std::string& folder, const std::vector<std::string>& env,
-              int keepFd = -1) {
+pid_t SpawnIn(const std::vector<std::string>& argv, const std::string& folder, const std::vector<std::string>& env) {
   std::vector<char*> args, envp;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -32,7 +31,6 @@ pid_t SpawnIn(const std::vector<std::string>& argv, const std::string& folder, c
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   pid_t pid = -1;
-  (void)keepFd;
   if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
@@ -54,6 +52,20 @@ bool Installed(const char* program) {
   return std::system(command.c_str()) == 0;
 }
 
+// Colours in the centred 640 × 480 window of a 1024 × 768 screenshot.
+size_t WindowColours(const std::string& shotPath) {
+  std::ifstream in(shotPath, std::ios::binary);
+  std::vector<uint8_t> rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (rgb.size() != 1024u * 768u * 3u) return 0;
+  std::set<uint32_t> colours;
+  for (int y = 144; y < 144 + 480; ++y)
+    for (int x = 192; x < 192 + 640; ++x) {
+      const uint8_t* p = &rgb[3 * (size_t(y) * 1024 + size_t(x))];
+      colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+  return colours.size();
+}
+
 TEST(Window, ShowsTheShowInARealWindowWithSound) {
   if (!Installed("Xvfb") || !Installed("ffmpeg")) GTEST_SKIP() << "needs Xvfb and ffmpeg";
   show_test::FixtureFolder folder(true, true);
@@ -67,13 +79,19 @@ TEST(Window, ShowsTheShowInARealWindowWithSound) {
                        {"DISPLAY=" + display, "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioFile,
                         "PATH=/usr/bin:/bin"});
   ASSERT_GT(show, 0);
-  // Loading, the banner's pause and scene 1's fade-in take about 5 s.
-  std::this_thread::sleep_for(std::chrono::seconds(7));
+  // Loading, the banner's pause and scene 1's fade-in take about 5 s; on a
+  // busy machine longer, so look again until the picture is there.
   const std::string shot = folder.Path() + "/shot.rgb";
-  pid_t grab = SpawnIn({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "1024x768", "-i",
-                        display, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", shot},
-                       "", {"PATH=/usr/bin:/bin"});
-  int grabbed = WaitExit(grab, 20);
+  size_t colours = 0;
+  int grabbed = -1;
+  for (int attempt = 0; attempt < 40 && colours <= 32; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    pid_t grab = SpawnIn({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "1024x768", "-i",
+                          display, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", shot},
+                         "", {"PATH=/usr/bin:/bin"});
+    grabbed = WaitExit(grab, 20);
+    colours = WindowColours(shot);
+  }
   kill(show, SIGTERM);
   int code = WaitExit(show, 10);
   kill(x, SIGTERM);
@@ -81,18 +99,8 @@ TEST(Window, ShowsTheShowInARealWindowWithSound) {
 
   EXPECT_EQ(grabbed, 0);
   EXPECT_EQ(code, 255);  // ended as after a Ctrl-C
-  std::ifstream in(shot, std::ios::binary);
-  std::vector<uint8_t> rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(rgb.size(), 1024u * 768u * 3u);
-  // The window (640 × 480, centred) shows the first picture: many colours
-  // inside it, and its black surroundings.
-  std::set<uint32_t> colours;
-  for (int y = 144; y < 144 + 480; ++y)
-    for (int x = 192; x < 192 + 640; ++x) {
-      const uint8_t* p = &rgb[3 * (size_t(y) * 1024 + size_t(x))];
-      colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-    }
-  EXPECT_GT(colours.size(), 32u);
+  // The window (640 × 480, centred) shows the first picture: many colours.
+  EXPECT_GT(colours, 32u);
 
   std::ifstream sound(audioFile, std::ios::binary);
   std::vector<char> samples((std::istreambuf_iterator<char>(sound)), std::istreambuf_iterator<char>());
