@@ -48,7 +48,7 @@ int RunWindow(const ShowOptions& options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return -1;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   SDL_RenderSetLogicalSize(renderer, 640, 480);
@@ -95,6 +95,7 @@ int RunWindow(const ShowOptions& options) {
     done = true;
   });
 
+  machine::Frame shown;
   SDL_Texture* texture = nullptr;
   int textureWidth = 0, textureHeight = 0;
   while (!done) {
@@ -114,6 +115,8 @@ int RunWindow(const ShowOptions& options) {
     machine::Frame frame = std::move(slot.frame);
     slot.fresh = false;
     lock.unlock();
+    // Most frames repeat the one before (holds, waits): nothing to draw.
+    if (frame.width == shown.width && frame.height == shown.height && frame.rgb == shown.rgb) continue;
     if (!texture || frame.width != textureWidth || frame.height != textureHeight) {
       if (texture) SDL_DestroyTexture(texture);
       texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame.width,
@@ -125,6 +128,7 @@ int RunWindow(const ShowOptions& options) {
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+    shown = std::move(frame);
   }
   program.join();
   pc.machine.StopRealTime();
