@@ -28,6 +28,7 @@
 #include "machine/core/machine.h"
 #include "machine/core/port_device.h"
 #include "machine/gf1/audio_sink.h"
+#include "machine/gf1/render_run.h"
 #include "machine/gf1/voice.h"
 
 namespace machine {
@@ -106,8 +107,9 @@ class Gf1 : public PortDevice, public ClockedDevice {
   Clocks epoch_ = 0;
   uint64_t epochFrames_ = 0;
   uint64_t framesRendered_ = 0;
-  std::array<int32_t, 2 * 256> mix_{};
-  std::array<int16_t, 2 * 256> out_{};
+  std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> left_{};
+  std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> right_{};
+  std::array<int16_t, 2 * gf1::kMaxRun> out_{};
 };
 
 }  // namespace machine
