@@ -64,6 +64,12 @@ struct Card {
   }
 };
 
+// Time per voice-frame, shown in seconds with an SI prefix (n = ns).
+void ReportPerVoiceFrame(benchmark::State& state, uint64_t frames) {
+  state.counters["per_voice_frame"] =
+      benchmark::Counter(double(frames * kVoices), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Steady playing: no ramps, the voices loop.
 void BM_MixSteady(benchmark::State& state) {
   Card card;
@@ -75,8 +81,7 @@ void BM_MixSteady(benchmark::State& state) {
     card.gf1.RunUntil(card.now);
     frames += card.gf1.FramesRendered() - before;
   }
-  state.counters["ns_per_voice_frame"] = benchmark::Counter(
-      double(frames * kVoices) / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  ReportPerVoiceFrame(state, frames);
 }
 BENCHMARK(BM_MixSteady)->Unit(benchmark::kMicrosecond);
 
@@ -110,8 +115,7 @@ void BM_MixWithPlayerRamps(benchmark::State& state) {
     card.gf1.RunUntil(card.now);
     frames += card.gf1.FramesRendered() - before;
   }
-  state.counters["ns_per_voice_frame"] = benchmark::Counter(
-      double(frames * kVoices) / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  ReportPerVoiceFrame(state, frames);
 }
 BENCHMARK(BM_MixWithPlayerRamps)->Unit(benchmark::kMicrosecond);
 

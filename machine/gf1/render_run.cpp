@@ -31,9 +31,8 @@ void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t
   alignas(32) uint32_t pairs[kMaxRun + kRunPadding];
   uint32_t p = position;
   for (uint32_t i = 0; i < frames; ++i) {
-    uint16_t pair;
-    std::memcpy(&pair, memory + (p >> 9), sizeof pair);  // little endian: low byte first
-    pairs[i] = pair;
+    const uint8_t* at = memory + (p >> 9);
+    pairs[i] = at[0] | (uint32_t(at[1]) << 8);
     p += uint32_t(step);
   }
   const uint32_t padded = (frames + kRunPadding - 1) & ~(kRunPadding - 1);
@@ -48,7 +47,7 @@ void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t
     Lanes x = Lanes(pair << 24) >> 24;
     Lanes y = Lanes(pair << 16) >> 24;
     Lanes fraction = Lanes(positions & 0x1FF);
-    Lanes sample = (x << 9) + (y - x) * fraction;
+    Lanes sample = x * 512 + (y - x) * fraction;
     Lanes sumLeft, sumRight;
     std::memcpy(&sumLeft, left + i, sizeof sumLeft);
     std::memcpy(&sumRight, right + i, sizeof sumRight);

@@ -11,7 +11,6 @@ namespace machine::gf1 {
 namespace {
 
 constexpr uint32_t kFractionBits = 9;
-constexpr uint32_t kFractionMask = (1u << kFractionBits) - 1;
 constexpr uint32_t kLocationMask = 0x1FFFFFFF;  // 20-bit address, 9-bit fraction
 
 uint32_t SetHigh(uint32_t location, uint16_t value) { return (location & 0xFFFF) | (uint32_t(value & 0x1FFF) << 16); }

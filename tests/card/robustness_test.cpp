@@ -25,10 +25,10 @@ void ExpectStillPlays(CardDriver& d) {
 TEST(Robustness, RandomPortTrafficNeverBreaksTheCard) {
   std::mt19937 random(20261222);
   const uint16_t offsets[] = {0x000, 0x006, 0x008, 0x00B, 0x00F, 0x102, 0x103, 0x104, 0x105, 0x107, 0x10F};
-  for (int run = 0; run < 60; ++run) {
+  for (int run = 0; run < 200; ++run) {
     CardDriver d;
     d.BringUp();
-    for (int access = 0; access < 3000; ++access) {
+    for (int access = 0; access < 5000; ++access) {
       uint32_t r = random();
       uint16_t offset = offsets[r % std::size(offsets)];
       if (offset == 0x103 && (r & 0x100)) {
