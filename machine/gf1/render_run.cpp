@@ -6,8 +6,9 @@
 #include "machine/gf1/voice.h"
 
 // The 8-bit kernel is written with vector types; on x86-64 it is built twice,
-// for AVX2 and for the baseline, and the loader picks one for the host.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// for AVX2 and for the baseline, and the loader picks one for the host. Not
+// under ThreadSanitizer: the loader's choice runs before its runtime is up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define BRONTILE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define BRONTILE_VECTOR_CLONES

@@ -110,4 +110,24 @@ TEST(CardOnTheMachine, ProgramPlaysAToneAndRampsItToSilence) {
   EXPECT_NE(traced.find("out8 0x345 0x3 # reg 0x4c reset"), std::string::npos);
 }
 
+TEST(CardOnTheMachine, RealTimeKeepsTheOutputUpToDateWithoutPortAccesses) {
+  machine::Machine m(machine::MachineConfig{});
+  machine::Gf1 card(kBase);
+  machine::CollectingSink sink;
+  card.SetSink(&sink);
+  card.AttachTo(m);
+  m.StartRealTime();
+  machine::Clocks waitedUntil = 0;
+  m.Run([&] {
+    machine::Machine& pc = machine::CurrentMachine();
+    machine::Machine::Call call(pc, 0);
+    waitedUntil = pc.Now() + machine::kPitHz / 20;
+    pc.WaitUntil(waitedUntil);
+  });
+  m.StopRealTime();
+  // Rendered by the emulation thread up to where it last stepped.
+  EXPECT_GE(card.FramesRendered(), (waitedUntil - machine::kPitHz / 1000) * 44100 / machine::kPitHz);
+  EXPECT_EQ(sink.FrameCount(), card.FramesRendered());
+}
+
 }  // namespace
