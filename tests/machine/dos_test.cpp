@@ -1,0 +1,147 @@
+// DOS services as the program meets them: memory blocks, files, the PSP and
+// its environment.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "machine/core/machine.h"
+#include "platform/platform.h"
+
+namespace {
+
+using machine::Machine;
+using machine::MachineConfig;
+
+TEST(DosMemory, RefusesMoreThanIsFreeAndGivesAFreedBlockBack) {
+  MachineConfig config;
+  config.dosFreeBytes = 100 * 1024;
+  Machine m(config);
+  m.Run([] {
+    platform::DosResult tooBig = platform::DosAllocate(0x2000);  // 128 KB
+    EXPECT_EQ(tooBig.error, platform::kDosInsufficientMemory);
+    EXPECT_LT(tooBig.value, 0x2000);  // the largest block there is
+
+    platform::DosResult a = platform::DosAllocate(0x1000);
+    ASSERT_EQ(a.error, 0);
+    platform::DosResult b = platform::DosAllocate(0x0400);
+    ASSERT_EQ(b.error, 0);
+    EXPECT_GE(b.value, a.value + 0x1000);                            // blocks do not overlap
+    EXPECT_EQ(platform::DosAllocate(0x1000).error, platform::kDosInsufficientMemory);
+    EXPECT_EQ(platform::DosRelease(a.value).error, 0);
+    platform::DosResult again = platform::DosAllocate(0x1000);
+    EXPECT_EQ(again.error, 0);
+    EXPECT_EQ(again.value, a.value);
+    EXPECT_EQ(platform::DosRelease(0x1234).error, platform::kDosInvalidBlock);
+  });
+}
+
+TEST(DosMemory, BlocksLieInConventionalMemoryAboveTheProgram) {
+  Machine m{MachineConfig{}};
+  m.Run([] {
+    platform::DosResult block = platform::DosAllocate(0x1000);
+    ASSERT_EQ(block.error, 0);
+    EXPECT_GT(block.value, platform::DosGetPsp());
+    EXPECT_LE(block.value + 0x1000, 0xA000);
+  });
+}
+
+class DosFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/brontile-dos-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::FILE* f = std::fopen((dir_ + "/DATA.BIN").c_str(), "wb");
+    for (int i = 0; i < 300; ++i) std::fputc(i & 0xFF, f);
+    std::fclose(f);
+  }
+  void TearDown() override {
+    std::remove((dir_ + "/DATA.BIN").c_str());
+    rmdir(dir_.c_str());
+  }
+  std::string dir_;
+};
+
+TEST_F(DosFiles, OpenErrorsCarryDosCodes) {
+  MachineConfig config;
+  config.currentDirectory = dir_;
+  Machine m(config);
+  m.Run([] {
+    EXPECT_EQ(platform::DosOpen("MISSING.MOD", platform::kDosReadOnly).error, platform::kDosFileNotFound);
+    EXPECT_EQ(platform::DosOpen("NODIR\\X.MOD", platform::kDosReadOnly).error, platform::kDosPathNotFound);
+  });
+}
+
+TEST_F(DosFiles, ReadsSeeksAndShortReads) {
+  MachineConfig config;
+  config.currentDirectory = dir_;
+  Machine m(config);
+  m.Run([] {
+    platform::DosResult open = platform::DosOpen("DATA.BIN", platform::kDosReadOnly);
+    ASSERT_EQ(open.error, 0);
+    platform::FarPtr buffer = platform::MakeFar(0x5000, 0);
+    platform::DosSeekResult seek = platform::DosSeek(open.value, platform::kDosFromStart, 250);
+    EXPECT_EQ(seek.error, 0);
+    EXPECT_EQ(seek.position, 250u);
+    platform::DosResult read = platform::DosRead(open.value, buffer, 100);
+    EXPECT_EQ(read.error, 0);
+    EXPECT_EQ(read.value, 50);  // fewer bytes delivered: the count says so
+    EXPECT_EQ(platform::PeekByte(buffer), 250);
+    EXPECT_EQ(platform::PeekByte(platform::MakeFar(0x5000, 49)), 299 & 0xFF);
+    EXPECT_EQ(platform::DosClose(open.value).error, 0);
+    EXPECT_EQ(platform::DosClose(open.value).error, platform::kDosInvalidHandle);
+  });
+}
+
+TEST_F(DosFiles, TooManyOpenFiles) {
+  MachineConfig config;
+  config.currentDirectory = dir_;
+  Machine m(config);
+  m.Run([] {
+    uint16_t last = 0;
+    for (int i = 0; i < 15; ++i) last = platform::DosOpen("DATA.BIN", platform::kDosReadOnly).error;
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(platform::DosOpen("DATA.BIN", platform::kDosReadOnly).error, platform::kDosTooManyOpenFiles);
+  });
+}
+
+TEST_F(DosFiles, ReadOnlyFileRefusesReadWriteOpen) {
+  if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
+  chmod((dir_ + "/DATA.BIN").c_str(), 0444);
+  MachineConfig config;
+  config.currentDirectory = dir_;
+  Machine m(config);
+  m.Run([] {
+    EXPECT_EQ(platform::DosOpen("DATA.BIN", platform::kDosReadWrite).error, platform::kDosAccessDenied);
+    EXPECT_EQ(platform::DosOpen("DATA.BIN", platform::kDosReadOnly).error, 0);
+  });
+}
+
+TEST(DosEnvironment, PspPointsAtTheHostVariablesInOrder) {
+  MachineConfig config;
+  config.environment = {"PATH=C:\\DOS", "ULTRASND=240,1,1,11,5", "EMPTY="};
+  Machine m(config);
+  std::vector<std::string> seen;
+  m.Run([&] {
+    uint16_t psp = platform::DosGetPsp();
+    uint16_t env = platform::PeekWord(platform::MakeFar(psp, 0x2C));
+    uint16_t i = 0;
+    while (platform::PeekByte(platform::MakeFar(env, i)) != 0) {
+      std::string s;
+      while (uint8_t c = platform::PeekByte(platform::MakeFar(env, i++))) s += char(c);
+      seen.push_back(s);
+    }
+  });
+  EXPECT_EQ(seen, config.environment);
+}
+
+TEST(DosEnvironment, HostEnvironmentReachesTheProgram) {
+  setenv("BRONTILE_TEST_VARIABLE", "42", 1);
+  std::vector<std::string> env = machine::HostEnvironment();
+  EXPECT_NE(std::find(env.begin(), env.end(), "BRONTILE_TEST_VARIABLE=42"), env.end());
+}
+
+}  // namespace
