@@ -68,7 +68,7 @@ Sample Kick(double rate) {
     s[i] = x / (1 + 0.3 * std::fabs(x));  // a gentle saturation for weight
   }
   FadeTail(s, 0.01, rate);
-  return {"kick", Quantise(s, kPeak), 0, 0, 64};
+  return {"kick", Quantise(s, kPeak), 0, 0, DefaultVolume(kKick)};
 }
 
 Sample Snare(double rate) {
@@ -83,7 +83,7 @@ Sample Snare(double rate) {
     s[i] = (tone + rattle) * Attack(t, 0.0005);
   }
   FadeTail(s, 0.01, rate);
-  return {"snare", Quantise(s, kPeak), 0, 0, 52};
+  return {"snare", Quantise(s, kPeak), 0, 0, DefaultVolume(kSnare)};
 }
 
 // Cymbal source: a cluster of inharmonic square waves under noise.
@@ -112,19 +112,19 @@ constexpr double kCrashTones[6] = {241, 389, 422, 563, 701, 877};
 Sample ClosedHat(double rate) {
   auto s = Metal(Samples(0.08, rate), rate, 0x4a7c, kHatTones, 6500, 0.02, 0.0003);
   FadeTail(s, 0.005, rate);
-  return {"closed hat", Quantise(s, kPeak), 0, 0, 30};
+  return {"closed hat", Quantise(s, kPeak), 0, 0, DefaultVolume(kClosedHat)};
 }
 
 Sample OpenHat(double rate) {
   auto s = Metal(Samples(0.36, rate), rate, 0x09e7, kHatTones, 6000, 0.15, 0.0005);
   FadeTail(s, 0.03, rate);
-  return {"open hat", Quantise(s, kPeak), 0, 0, 26};
+  return {"open hat", Quantise(s, kPeak), 0, 0, DefaultVolume(kOpenHat)};
 }
 
 Sample Crash(double rate) {
   auto s = Metal(Samples(1.10, rate), rate, 0xc4a5, kCrashTones, 2500, 0.35, 0.002);
   FadeTail(s, 0.08, rate);
-  return {"crash", Quantise(s, kPeak), 0, 0, 34};
+  return {"crash", Quantise(s, kPeak), 0, 0, DefaultVolume(kCrash)};
 }
 
 // Band-limited noise that loops seamlessly: the filters run round the loop
@@ -138,7 +138,7 @@ Sample NoiseSweep(double rate) {
   LowPass high(5000 / rate);
   for (int pass = 0; pass < 2; ++pass)
     for (int i = 0; i < length; ++i) s[i] = high.Process(low.Process(white[i]));
-  return {"noise sweep", Quantise(s, kPeak), 0, length, 30};
+  return {"noise sweep", Quantise(s, kPeak), 0, length, DefaultVolume(kNoise)};
 }
 
 // A filtered sawtooth with a short filter sweep, looped once it settles.
@@ -158,7 +158,7 @@ Sample Bass(double cyclesPerSample, double rate) {
              return Filter(k * f0, cutoff, 0.8) / k;
            });
   }
-  return {"bass", Quantise(s, kPeak), attack, loop.length, 50};
+  return {"bass", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kBass)};
 }
 
 // Two sawtooths a few cents apart (one cycle apart over the loop) with a
@@ -183,7 +183,7 @@ Sample Lead(double cyclesPerSample, double rate) {
     }
     s[i] = level * sum;
   }
-  return {"lead", Quantise(s, kPeak), attack, loop.length, 40};
+  return {"lead", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kLead)};
 }
 
 // A chord of detuned voices: root, third, fifth and octave, three voices
@@ -222,7 +222,8 @@ Sample Pad(double cyclesPerSample, double rate, Chord chord) {
     const double x = std::min(double(i) / attack, 1.0);
     s[i] = sum * x * x * (3 - 2 * x);
   }
-  return {chord == Chord::kMajor ? "pad major" : "pad minor", Quantise(s, kPeak), attack, loopLength, 32};
+  return {chord == Chord::kMajor ? "pad major" : "pad minor", Quantise(s, kPeak), attack, loopLength,
+          DefaultVolume(chord == Chord::kMajor ? kPadMajor : kPadMinor)};
 }
 
 // A bright pulse wave that decays quickly to a quiet sustain: each stroke of
@@ -242,7 +243,7 @@ Sample Pluck(double cyclesPerSample, double rate) {
              return Filter(k * c * rate, cutoff, 0.3) * Sin(kPi * k * 0.25) / k;
            });
   }
-  return {"pluck", Quantise(s, kPeak), attack, loop.length, 26};
+  return {"pluck", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kPluck)};
 }
 
 }  // namespace

@@ -68,6 +68,23 @@ bool IsMelodic(Instrument instrument) {
          instrument == kPadMinor || instrument == kPluck;
 }
 
+uint8_t DefaultVolume(Instrument instrument) {
+  switch (instrument) {
+    case kKick: return 64;
+    case kSnare: return 52;
+    case kClosedHat: return 30;
+    case kOpenHat: return 20;
+    case kCrash: return 34;
+    case kNoise: return 30;
+    case kBass: return 50;
+    case kLead: return 48;
+    case kPadMajor:
+    case kPadMinor: return 28;
+    case kPluck: return 30;
+  }
+  throw std::invalid_argument("no such instrument");
+}
+
 namespace {
 
 int ParsePitch(const std::string& name) {

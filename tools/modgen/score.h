@@ -53,6 +53,8 @@ enum Instrument : uint8_t {
 int BaseMidi(Instrument instrument);
 int DrumNote(Instrument instrument);
 bool IsMelodic(Instrument instrument);
+// The volume a sample starts its notes at, which balances the mix.
+uint8_t DefaultVolume(Instrument instrument);
 
 // The note indexes each instrument is played at, arpeggio steps included:
 // the instruments are tuned to sound best on them.

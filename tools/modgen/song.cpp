@@ -58,6 +58,9 @@ void Plucks(Score& s, const Bars& bars, int firstBar, int lastBar, const char* r
     s.ArpeggioBar(bar * 16, kColour, kPluck, bars[bar].pluckRoot, bars[bar].chord, rhythm);
 }
 
+// The lead's echo, well below the lead itself.
+const int kEchoVolume = DefaultVolume(kLead) / 3;
+
 constexpr const char* kGroove = "R..RO.R.R..RO.R.";
 constexpr const char* kEights = "R.R.O.R.R.R.O.R.";
 
@@ -68,7 +71,7 @@ void IntroRise(Score& s) {
   s.Put(0, kDrums, fx::Speed(6));
   s.Put(0, kHats, fx::Tempo(130));
   Pads(s, bars, fx::SetVolume(0));
-  s.VolumeRamp(1, 31, kPads, 0, 32);
+  s.VolumeRamp(1, 31, kPads, 0, DefaultVolume(kPadMinor));
   Plucks(s, bars, 1, 3, "x.x.x.x.x.x.x.x.");
   s.Grid(32, kHats, "s.s.s.s.s.s.s.s. s.s.s.s.s.s.ssss", kCymbals);
   s.Grid(48, kDrums, "k...k...k...k...", kDrumKit);
@@ -100,7 +103,7 @@ void VerseCall(Score& s) {
   const auto melody = s.Melody(0, kMelody, kLead,
                                "E5:6 D5:2 C5:4 B4:2 C5:2  A4:8~ G4:2 A4:2 C5:4 "
                                "E5:6 D5:2 C5:4 D5:2 E5:2  D5:12~ -:4");
-  s.Echo(melody, 3, kColour, kLead, 14, 16);
+  s.Echo(melody, 3, kColour, kLead, kEchoVolume, 16);
   s.Grid(0, kDrums,
          "K...S..gK.K.S..g K...S..gK.K.S... K...S..gK.K.S..g K...S..gK.f.S.SS", kDrumKit);
   s.Grid(0, kHats,
@@ -115,7 +118,7 @@ void VerseAnswer(Score& s) {
   const auto melody = s.Melody(0, kMelody, kLead,
                                "E5:6 D5:2 C5:4 B4:2 C5:2  A4:6 C5:2 F5:8~ "
                                "E5:6 D5:2 C5:4 G4:4  G#4:8~ B4:4 D5:2 E5:2");
-  s.Echo(melody, 3, kColour, kLead, 14);
+  s.Echo(melody, 3, kColour, kLead, kEchoVolume);
   s.Grid(0, kDrums,
          "K...S..gK.K.S..g K...S..gK.K.S... K...S..gK.K.S..g K.K.S.K.S.f.RRQQ", kDrumKit);
   s.Grid(0, kHats,
@@ -176,14 +179,14 @@ void Chorus(Score& s) {
 void Close(Score& s) {
   const Bars bars{kF, kG, kAm, kAm};
   Pads(s, bars);
-  s.VolumeRamp(49, 63, kPads, 32, 0);
+  s.VolumeRamp(49, 63, kPads, DefaultVolume(kPadMinor), 0);
   Bass(s, bars, {kGroove, kGroove, "R.......R.......", "R..............."});
-  s.VolumeRamp(52, 63, kBassLine, 50, 0);
+  s.VolumeRamp(52, 63, kBassLine, DefaultVolume(kBass), 0);
   const auto melody = s.Melody(0, kMelody, kLead,
                                "A4:4 C5:4 F5:8~  E5:4 D5:4 B4:8~  C5:8~ B4:4 G4:4  A4:16");
   for (int row = 50; row < 57; ++row) s.Put(row, kMelody, fx::Vibrato(5, 2));
-  s.VolumeRamp(57, 63, kMelody, 40, 0);
-  s.Echo(melody, 3, kColour, kLead, 14, 0, 47);
+  s.VolumeRamp(57, 63, kMelody, DefaultVolume(kLead), 0);
+  s.Echo(melody, 3, kColour, kLead, kEchoVolume, 0, 47);
   s.Hit(48, kColour, kCrash);
   s.Grid(0, kDrums, "K...S...K.K.S... K...S...K.K.S.f. K...S...K...S... K...............", kDrumKit);
   s.Grid(0, kHats, "x.o.x.o.x.o.x.o. x.o.x.o.x.o.x.o. x.x.x.x.x.x.x.x.", kCymbals);
