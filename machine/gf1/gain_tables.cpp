@@ -31,6 +31,7 @@ const Tables& TheTables() {
 }  // namespace
 
 uint16_t VolumeGain(uint16_t volume12) { return TheTables().volume[volume12 & 0xFFF]; }
+const uint16_t* VolumeGainTable() { return TheTables().volume.data(); }
 uint16_t PanGainLeft(uint8_t pan) { return TheTables().panLeft[pan & 15]; }
 uint16_t PanGainRight(uint8_t pan) { return TheTables().panRight[pan & 15]; }
 

@@ -8,6 +8,8 @@ namespace machine::gf1 {
 // Linear gain of a 12-bit logarithmic volume: 0.0235 dB a step below full
 // scale at 4095 (a 96 dB range); volume 0 is silent.
 uint16_t VolumeGain(uint16_t volume12);
+// All 4096 of them, for loops that look one up every frame.
+const uint16_t* VolumeGainTable();
 
 // Constant-power pan, position 0 (left) to 15 (right).
 uint16_t PanGainLeft(uint8_t pan);

@@ -11,7 +11,7 @@ namespace {
 
 // The chip's frame rate is kFrameRateBase / active voices.
 constexpr uint64_t kFrameRateBase = 9878400 / 16;
-constexpr uint32_t kBlockFrames = 256;
+constexpr uint32_t kBlockFrames = gf1::kMaxRun;
 
 enum GlobalRegister : uint8_t {
   kActiveVoices = 0x0E,
@@ -58,14 +58,17 @@ void Gf1::RunUntil(Clocks now) {
 }
 
 void Gf1::MixBlock(uint32_t frames) {
-  int32_t* acc = mix_.data();
-  std::fill(acc, acc + 2 * frames, 0);
+  left_.fill(0);
+  right_.fill(0);
   const bool running = reset_ & kRun;
   if (running) {
-    for (uint32_t v = 0; v < activeVoices_; ++v) voices_[v].Mix(memory_.data(), acc, frames);
+    for (uint32_t v = 0; v < activeVoices_; ++v) voices_[v].Mix(memory_.data(), left_.data(), right_.data(), frames);
   }
   const bool audible = running && (reset_ & kConverterOn) && !(mixControl_ & kLineOutOff);
-  for (uint32_t i = 0; i < 2 * frames; ++i) out_[i] = audible ? Saturate(acc[i] >> 8) : int16_t(0);
+  for (uint32_t i = 0; i < frames; ++i) {
+    out_[2 * i] = audible ? Saturate((left_[i] + 128) >> 8) : int16_t(0);
+    out_[2 * i + 1] = audible ? Saturate((right_[i] + 128) >> 8) : int16_t(0);
+  }
   framesRendered_ += frames;
   if (sink_) sink_->Frames(out_.data(), frames, OutputRate());
 }

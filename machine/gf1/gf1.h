@@ -12,6 +12,13 @@
 // t; RunUntil(t) does the same without an access. Frame k after the rate
 // took effect at time t0 falls at t0 + floor(k × 1,193,182 / rate).
 //
+// A voice that has stopped (at its end location, or told to) stays where it
+// is and keeps sounding the sample under its cursor at its volume, as the
+// hardware does; a volume ramp runs whether or not its voice plays, moving
+// the 12-bit level by rate bits 5..0 every 8^(bits 7..6) frames, spread over
+// those frames. A ramp that starts already at or past its bound ends there
+// after one frame.
+//
 // The output is heard only when the reset register has both the run bit
 // (bit 0) and the output converter bit (bit 1) set and the mix control's
 // line-output-off bit (bit 1) is clear; otherwise silent frames are still
@@ -28,6 +35,7 @@
 #include "machine/core/machine.h"
 #include "machine/core/port_device.h"
 #include "machine/gf1/audio_sink.h"
+#include "machine/gf1/render_run.h"
 #include "machine/gf1/voice.h"
 
 namespace machine {
@@ -106,8 +114,9 @@ class Gf1 : public PortDevice, public ClockedDevice {
   Clocks epoch_ = 0;
   uint64_t epochFrames_ = 0;
   uint64_t framesRendered_ = 0;
-  std::array<int32_t, 2 * 256> mix_{};
-  std::array<int16_t, 2 * 256> out_{};
+  std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> left_{};
+  std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> right_{};
+  std::array<int16_t, 2 * gf1::kMaxRun> out_{};
 };
 
 }  // namespace machine

@@ -4,24 +4,17 @@
 #include <limits>
 
 #include "machine/gf1/gain_tables.h"
+#include "machine/gf1/render_run.h"
 
 namespace machine::gf1 {
 
 namespace {
 
 constexpr uint32_t kFractionBits = 9;
-constexpr uint32_t kFractionMask = (1u << kFractionBits) - 1;
 constexpr uint32_t kLocationMask = 0x1FFFFFFF;  // 20-bit address, 9-bit fraction
 
 uint32_t SetHigh(uint32_t location, uint16_t value) { return (location & 0xFFFF) | (uint32_t(value & 0x1FFF) << 16); }
 uint32_t SetLow(uint32_t location, uint16_t value) { return (location & ~0xFFFFu) | value; }
-
-// A 16-bit sample: the address counts samples within a 256 KiB bank, and
-// the bank bits 19..18 stay where they are, as the card translates it.
-int32_t WideSample(const uint8_t* memory, uint32_t address) {
-  uint32_t byte = (address & 0xC0000) | ((address & 0x1FFFF) << 1);
-  return int16_t(memory[byte] | (memory[byte + 1] << 8));
-}
 
 }  // namespace
 
@@ -71,53 +64,32 @@ uint16_t Voice::Read(uint8_t reg) const {
   }
 }
 
-// The voice is mixed in runs of frames over which nothing but the position
-// changes: a run ends where the position may reach the end (or start) location
-// or where a ramp changes the 12-bit volume. Each run is at least one frame,
-// so a voice with inverted or empty bounds still makes progress.
-void Voice::Mix(const uint8_t* memory, int32_t* acc, uint32_t frames) {
+// The voice is mixed in runs of frames over which its registers change only
+// as the run itself moves them: a run ends where the position may reach the
+// end (or start) location or where a ramp may reach its bound. Each run is at
+// least one frame, so a voice with inverted or empty bounds still makes
+// progress.
+void Voice::Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames) {
   while (frames > 0) {
-    uint32_t step = Running() ? uint32_t(frequency_ >> 1) : 0;
-    bool ramping = Ramping();
-    uint32_t run = frames;
+    const uint32_t step = Running() ? uint32_t(frequency_ >> 1) : 0;
+    const bool ramping = Ramping();
+    const uint32_t increment = ramping ? RampIncrement() : 0;
+    uint32_t run = std::min(frames, kMaxRun);
     if (step != 0) run = std::min(run, FramesToBoundary(step));
-    if (ramping) run = std::min(run, FramesToVolumeChange());
-    if ((gainLeft_ | gainRight_) != 0) {
-      int32_t signedStep = (control_ & kDecreasing) ? -int32_t(step) : int32_t(step);
-      if (control_ & kSixteenBit) {
-        Render<true>(memory, acc, run, signedStep);
-      } else {
-        Render<false>(memory, acc, run, signedStep);
-      }
+    if (ramping) run = std::min(run, FramesToRampBound(increment));
+    const int32_t signedStep = (control_ & kDecreasing) ? -int32_t(step) : int32_t(step);
+    if (increment != 0 || (control_ & kSixteenBit)) {
+      int32_t volumeStep = (volumeControl_ & kDecreasing) ? -int32_t(increment) : int32_t(increment);
+      RenderRamped(memory, control_ & kSixteenBit, position_, signedStep, run, volume_, volumeStep, PanGainLeft(pan_),
+                   PanGainRight(pan_), left, right);
+    } else if ((gainLeft_ | gainRight_) != 0) {
+      RenderRun8(memory, position_, signedStep, run, gainLeft_, gainRight_, left, right);
     }
-    acc += 2 * run;
+    left += run;
+    right += run;
     frames -= run;
     if (step != 0) MovePosition(step, run);
     if (ramping) MoveVolume(run);
-  }
-}
-
-template <bool kWide>
-void Voice::Render(const uint8_t* memory, int32_t* acc, uint32_t frames, int32_t step) const {
-  const int32_t left = gainLeft_;
-  const int32_t right = gainRight_;
-  uint32_t p = position_;
-  for (uint32_t i = 0; i < frames; ++i) {
-    uint32_t address = (p >> kFractionBits) & kAddressMask;
-    int32_t fraction = int32_t(p & kFractionMask);
-    int32_t sample;  // -32768..32767
-    if constexpr (kWide) {
-      int32_t x = WideSample(memory, address);
-      int32_t y = WideSample(memory, (address + 1) & kAddressMask);
-      sample = x + (((y - x) * fraction) >> kFractionBits);
-    } else {
-      int32_t x = int8_t(memory[address]);
-      int32_t y = int8_t(memory[address + 1]);
-      sample = (x << 8) + (((y - x) * fraction) >> 1);
-    }
-    acc[2 * i] += (sample * left) >> 8;
-    acc[2 * i + 1] += (sample * right) >> 8;
-    p += uint32_t(step);
   }
 }
 
@@ -194,15 +166,21 @@ uint32_t Voice::RampIncrement() const {
   return uint32_t(rampRate_ & 0x3F) << (kFractionBits - 3 * (rampRate_ >> 6));
 }
 
-uint32_t Voice::FramesToVolumeChange() const {
-  uint32_t level = volume_ >> kFractionBits;
-  bool reached = (volumeControl_ & kDecreasing) ? level <= uint32_t(rampStart_) << 4 : level >= uint32_t(rampEnd_) << 4;
-  if (reached) return 1;
-  uint32_t increment = RampIncrement();
+// Frames until a ramp moving by `increment` a frame reaches its bound: the
+// volume reaches the start bound going down once its 12-bit part is at or
+// below it, the end bound going up once at or above it.
+uint32_t Voice::FramesToRampBound(uint32_t increment) const {
+  const int64_t volume = volume_;
+  if (volumeControl_ & kDecreasing) {
+    const int64_t above = int64_t((uint32_t(rampStart_) << 4) + 1) << kFractionBits;  // lowest volume not yet there
+    if (volume < above) return 1;
+    if (increment == 0) return std::numeric_limits<uint32_t>::max();
+    return uint32_t(std::min<int64_t>((volume - above) / increment + 1, std::numeric_limits<uint32_t>::max()));
+  }
+  const int64_t bound = int64_t(uint32_t(rampEnd_) << 4) << kFractionBits;
+  if (volume >= bound) return 1;
   if (increment == 0) return std::numeric_limits<uint32_t>::max();
-  uint32_t fraction = volume_ & kFractionMask;
-  if (volumeControl_ & kDecreasing) return fraction / increment + 1;
-  return (kFractionMask - fraction) / increment + 1;
+  return uint32_t(std::min<int64_t>((bound - volume + increment - 1) / increment, std::numeric_limits<uint32_t>::max()));
 }
 
 void Voice::MoveVolume(uint32_t frames) {
@@ -244,8 +222,8 @@ void Voice::RampBoundReached(uint32_t bound, uint32_t otherBound) {
 
 void Voice::UpdateGains() {
   uint32_t gain = VolumeGain(uint16_t(volume_ >> kFractionBits));
-  gainLeft_ = int32_t((gain * PanGainLeft(pan_)) >> 16);
-  gainRight_ = int32_t((gain * PanGainRight(pan_)) >> 16);
+  gainLeft_ = ChannelGain(gain, PanGainLeft(pan_));
+  gainRight_ = ChannelGain(gain, PanGainRight(pan_));
 }
 
 }  // namespace machine::gf1

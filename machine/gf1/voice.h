@@ -54,9 +54,10 @@ class Voice {
   void Write(uint8_t reg, uint16_t value);
   uint16_t Read(uint8_t reg) const;
 
-  // Adds `frames` frames of this voice to acc (interleaved left, right, in
-  // 1/256 of an output unit) and moves the voice on by as many frames.
-  void Mix(const uint8_t* memory, int32_t* acc, uint32_t frames);
+  // Adds `frames` frames of this voice to the left and right accumulators
+  // (in 1/256 of an output unit) and moves the voice on by as many frames.
+  // The accumulators need kRunPadding frames of room past the last frame.
+  void Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames);
 
   bool WaveIrqPending() const { return waveIrq_; }
   bool RampIrqPending() const { return rampIrq_; }
@@ -67,15 +68,13 @@ class Voice {
   bool Ramping() const { return (volumeControl_ & (kStopped | kStop)) == 0; }
   uint32_t RampIncrement() const;
   uint32_t FramesToBoundary(uint32_t step) const;
-  uint32_t FramesToVolumeChange() const;
+  uint32_t FramesToRampBound(uint32_t increment) const;
   void MovePosition(uint32_t step, uint32_t frames);
   void EndReached(uint64_t overshoot);
   void StartReached(uint64_t undershoot);
   void MoveVolume(uint32_t frames);
   void RampBoundReached(uint32_t bound, uint32_t otherBound);
   void UpdateGains();
-  template <bool kWide>
-  void Render(const uint8_t* memory, int32_t* acc, uint32_t frames, int32_t step) const;
 
   uint8_t control_ = kStopped | kStop;  // without the IRQ pending bit
   uint16_t frequency_ = 0;
@@ -90,7 +89,7 @@ class Voice {
   uint8_t volumeControl_ = kStopped | kStop;
   bool waveIrq_ = false;
   bool rampIrq_ = false;
-  int32_t gainLeft_ = 0;  // volume gain times pan gain, 65,535 = unity
+  int32_t gainLeft_ = 0;  // volume gain times pan gain, 32,767 = unity
   int32_t gainRight_ = 0;
 };
 

@@ -1,0 +1,120 @@
+#include <cmath>
+
+#include "tools/picgen/pictures.h"
+
+namespace picgen {
+namespace {
+
+constexpr int kWidth = 128, kHeight = 64;
+
+struct Vec {
+  double x, y, z;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec operator*(Vec a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec Normalise(Vec a) { return a * (1 / std::sqrt(Dot(a, a))); }
+
+struct Ball {
+  Vec centre;
+  double radius;
+  Ramp ramp;
+  double mirror;  // share of the shade taken from the reflection
+};
+
+constexpr Ball kBalls[] = {
+    {{-0.55, 0.85, 1.2}, 0.85, kGold, 0.12},
+    {{1.05, 0.5, 0.4}, 0.5, kGrey, 0.7},
+    {{-1.95, 0.32, 0.1}, 0.32, kWater, 0.2},
+};
+const Vec kLight = Normalise({-0.6, 1.0, -0.5});
+
+struct Hit {
+  double distance;
+  int ball;  // -1: the floor
+};
+
+bool HitBall(Vec from, Vec dir, const Ball& ball, double& distance) {
+  const Vec oc = from - ball.centre;
+  const double b = Dot(oc, dir), c = Dot(oc, oc) - ball.radius * ball.radius;
+  const double disc = b * b - c;
+  if (disc < 0) return false;
+  distance = -b - std::sqrt(disc);
+  return distance > 1e-6;
+}
+
+bool Trace(Vec from, Vec dir, Hit& hit) {
+  hit = {1e30, -2};
+  for (int i = 0; i < 3; ++i) {
+    double d;
+    if (HitBall(from, dir, kBalls[i], d) && d < hit.distance) hit = {d, i};
+  }
+  if (dir.y < -1e-6) {
+    const double d = -from.y / dir.y;
+    if (d > 1e-6 && d < hit.distance) hit = {d, -1};
+  }
+  return hit.ball != -2;
+}
+
+double Sky(Vec dir) { return 0.25 + 0.6 * Clamp01(1 - dir.y * 2); }
+
+double Pow16(double v) {
+  v *= v;
+  v *= v;
+  v *= v;
+  return v * v;
+}
+
+// Brightness of what a ray meets, with one bounce for the mirror part.
+double Radiance(Vec from, Vec dir, int depth, Ramp& ramp) {
+  Hit hit;
+  if (!Trace(from, dir, hit)) {
+    ramp = kSky;
+    return Sky(dir);
+  }
+  const Vec point = from + dir * hit.distance;
+  Hit blocker;
+  const bool shadowed = Trace(point, kLight, blocker);
+  if (hit.ball < 0) {
+    const bool dark = (int(std::floor(point.x * 1.25)) + int(std::floor(point.z * 1.25))) & 1;
+    const double fade = 1 / (1 + 0.04 * hit.distance * hit.distance);
+    ramp = kWater;
+    return ((dark ? 0.25 : 0.6) * (shadowed ? 0.45 : 1.0)) * fade + 0.08;
+  }
+  const Ball& ball = kBalls[hit.ball];
+  const Vec normal = Normalise(point - ball.centre);
+  const double diffuse = shadowed ? 0 : Clamp01(Dot(normal, kLight));
+  const Vec reflected = dir - normal * (2 * Dot(dir, normal));
+  const double specular = shadowed ? 0 : Pow16(Clamp01(Dot(reflected, kLight)));
+  double mirror = 0;
+  if (depth == 0) {
+    Ramp ignored;
+    mirror = Radiance(point, reflected, 1, ignored);
+  }
+  ramp = ball.ramp;
+  return (0.12 + 0.6 * diffuse) * (1 - ball.mirror) + mirror * ball.mirror + 0.5 * specular;
+}
+
+}  // namespace
+
+Image Spheres() {
+  Image image(kWidth, kHeight);
+  const Vec eye{-0.2, 1.25, -4.0};
+  const double halfWidth = 0.8;
+  const double halfHeight = halfWidth * kHeight * kPixelAspect / kWidth;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double sx = ((x + 0.5) / kWidth * 2 - 1) * halfWidth;
+      const double sy = (1 - (y + 0.5) / kHeight * 2) * halfHeight;
+      const Vec dir = Normalise({sx, sy - 0.22, 1});
+      Ramp ramp;
+      const double level = Radiance(eye, dir, 0, ramp);
+      image.At(x, y) = ShadeFlat(ramp, level);
+    }
+  }
+  Frame(image);
+  return image;
+}
+
+}  // namespace picgen
