@@ -1,0 +1,64 @@
+// The show with its own generated files, brontile.mod and brontile.dat,
+// played by the real player on the assembled PC: the song brings the show
+// through its four synchronisation points on its first pass, and the card's
+// output does not clip.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "machine/gf1/audio_sink.h"
+#include "machine/pc/standard_pc.h"
+#include "show/show.h"
+
+namespace {
+
+struct Wait {
+  int step, order, row;
+};
+
+TEST(ShowData, SongTakesTheShowThroughItsPositionsInOrderWithoutClipping) {
+  machine::MachineConfig config;
+  config.currentDirectory = BRONTILE_DATA_DIR;
+  config.timeLimit = machine::FromMilliseconds(300000);
+  machine::StandardPc pc(config);
+  pc.machine.DosServices().SetConsoleEcho(nullptr);
+  machine::CollectingSink sink;
+  pc.card.SetSink(&sink);
+  std::vector<Wait> waits;
+  std::vector<int> steps;
+  machine::Clocks end = 0;
+  pc.machine.SetMarkListener([&](machine::Clocks now, uint16_t what, uint16_t a, uint16_t b) {
+    steps.push_back(what - kMarkShowStep);
+    if (a != 0xFFFF) waits.push_back({what - kMarkShowStep, a, b});
+    end = now;
+  });
+  machine::ProgramResult result = pc.machine.Run(ShowMain);
+  pc.card.RunUntil(pc.machine.Now());
+
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(steps.size(), 19u);
+  ASSERT_EQ(waits.size(), 4u);
+  const Wait expected[] = {{8, 2, 0}, {10, 4, 0}, {17, 6, 0}, {19, 7, 63}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(waits[i].step, expected[i].step);
+    EXPECT_EQ(waits[i].order, expected[i].order);
+    EXPECT_EQ(waits[i].row, expected[i].row);
+  }
+  // Each point was met on the song's first pass: order 7 comes well within
+  // 100 s, where a missed point would have cost a whole round of the song.
+  EXPECT_LT(end, machine::FromMilliseconds(100000));
+
+  // No sample sits at full scale for more than a few frames in a row.
+  size_t run = 0, longest = 0;
+  for (size_t i = 0; i + 1 < sink.samples.size(); i += 2) {
+    bool clipped = std::abs(int(sink.samples[i])) >= 32767 || std::abs(int(sink.samples[i + 1])) >= 32767;
+    run = clipped ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LE(longest, 3u);
+  EXPECT_GT(sink.FrameCount(), 44100u * 50);
+}
+
+}  // namespace
