@@ -9,22 +9,11 @@
 #include <thread>
 
 #include "frontends/brontile/runs.h"
-#include "frontends/common/audio_ring.h"
-#include "frontends/common/sdl_audio.h"
+#include "frontends/common/live_sound.h"
 #include "machine/pc/standard_pc.h"
 #include "show/show.h"
 
 namespace {
-
-// The card's frames into the ring that the sound device drains.
-class RingSink : public machine::AudioSink {
- public:
-  explicit RingSink(frontend::AudioRing& ring) : ring_(ring) {}
-  void Frames(const int16_t* lr, size_t frames, uint32_t) override { ring_.Write(lr, frames); }
-
- private:
-  frontend::AudioRing& ring_;
-};
 
 // The newest frame, handed from the program's thread to the window's.
 struct FrameSlot {
@@ -32,10 +21,6 @@ struct FrameSlot {
   machine::Frame frame;
   bool fresh = false;
 };
-
-// Keeps this many frames queued for the device besides its own buffer:
-// about 17 ms, so sound leaves within 30 ms of being made.
-constexpr size_t kQueuedFrames = 768;
 
 }  // namespace
 
@@ -63,12 +48,10 @@ int RunWindow(const ShowOptions& options) {
     if (trace) pc.machine.Bus().SetTrace(trace.get());
   }
 
-  frontend::AudioRing ring(44100);
-  RingSink sink(ring);
-  frontend::SdlAudio audio(ring);
-  std::string audioError = audio.Open();
+  frontend::LiveSound sound;
+  std::string audioError = sound.Open();
   if (!audioError.empty()) std::fprintf(stderr, "brontile: no sound: %s\n", audioError.c_str());
-  pc.card.SetSink(&sink);
+  pc.card.SetSink(&sound);
 
   FrameSlot slot;
   pc.vga.SetFrameListener([&](uint64_t, const machine::Frame& frame) {
@@ -77,16 +60,7 @@ int RunWindow(const ShowOptions& options) {
     slot.fresh = true;
   });
 
-  if (audio.IsOpen()) {
-    pc.machine.StartRealTime([&](machine::Clocks now) {
-      size_t fill = ring.Fill();
-      if (fill >= kQueuedFrames) return now;
-      return now + machine::Clocks(kQueuedFrames - fill) * machine::kPitHz / frontend::SdlAudio::kRate;
-    });
-    audio.Start();
-  } else {
-    pc.machine.StartRealTime();
-  }
+  sound.Start(pc.machine);
 
   std::atomic<bool> done{false};
   machine::ProgramResult result;
@@ -136,8 +110,8 @@ int RunWindow(const ShowOptions& options) {
   if (texture) SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
-  if (audio.IsOpen() && ring.Underruns() > 0)
-    std::fprintf(stderr, "brontile: %llu sound underruns\n", static_cast<unsigned long long>(ring.Underruns()));
+  if (sound.IsOpen() && sound.Underruns() > 0)
+    std::fprintf(stderr, "brontile: %llu sound underruns\n", static_cast<unsigned long long>(sound.Underruns()));
   if (result.reason == machine::StopReason::kFault)
     std::fprintf(stderr, "brontile: the virtual PC stopped: %s\n", result.fault.c_str());
   return result.exitCode;

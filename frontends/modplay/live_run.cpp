@@ -2,29 +2,11 @@
 // paced by how fast the device takes the card's frames.
 #include <cstdio>
 
-#include "frontends/common/audio_ring.h"
-#include "frontends/common/sdl_audio.h"
+#include "frontends/common/live_sound.h"
 #include "frontends/modplay/run_common.h"
 #include "machine/pc/standard_pc.h"
 
 namespace modplay {
-
-namespace {
-
-class RingSink : public machine::AudioSink {
- public:
-  explicit RingSink(frontend::AudioRing& ring) : ring_(ring) {}
-  void Frames(const int16_t* lr, size_t frames, uint32_t) override { ring_.Write(lr, frames); }
-
- private:
-  frontend::AudioRing& ring_;
-};
-
-// Frames kept queued besides the device's own buffer (about 17 ms): with the
-// device's 11.6 ms, sound leaves within 30 ms of being made.
-constexpr size_t kQueuedFrames = 768;
-
-}  // namespace
 
 int PlayLive(const Options& options) {
   std::string dosName;
@@ -32,21 +14,14 @@ int PlayLive(const Options& options) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
   if (!OpenTrace(options, pc.machine, trace)) return 2;
 
-  frontend::AudioRing ring(44100);
-  RingSink sink(ring);
-  frontend::SdlAudio audio(ring);
-  std::string error = audio.Open();
+  frontend::LiveSound sound;
+  std::string error = sound.Open();
   if (!error.empty()) {
     std::fprintf(stderr, "modplay: no sound device (%s); --wav renders to a file instead\n", error.c_str());
     return 2;
   }
-  pc.card.SetSink(&sink);
-  pc.machine.StartRealTime([&](machine::Clocks now) {
-    size_t fill = ring.Fill();
-    if (fill >= kQueuedFrames) return now;
-    return now + machine::Clocks(kQueuedFrames - fill) * machine::kPitHz / frontend::SdlAudio::kRate;
-  });
-  audio.Start();
+  pc.card.SetSink(&sound);
+  sound.Start(pc.machine);
 
   SongWatch watch(WatchFor(options));
   DriverResult driver;
