@@ -1,10 +1,16 @@
 // Program start-up and shutdown: subsystems up in a fixed order, one main
 // sequence, exit code 0. A fatal error or a Ctrl-C on the way out first stops
 // the player, so that its timer interrupt is never left installed.
-#include "pictures/pictures.h"
+#include "pictures/drawing.h"
+#include "pictures/picture_store.h"
+#include "pictures/screen.h"
 #include "platform/platform.h"
 #include "player/player.h"
+#include "player/player_state.h"
 #include "show/show.h"
+
+using namespace pictures;
+using namespace player;
 
 namespace {
 

@@ -1,10 +1,15 @@
 // The show's timeline: two scenes, each a picture that fades in from black
 // and a second one that grows out of a point, paced by the vertical retrace
 // and brought back into step with the music at four song positions.
-#include "pictures/pictures.h"
+#include "pictures/drawing.h"
+#include "pictures/picture_store.h"
+#include "pictures/screen.h"
 #include "platform/platform.h"
 #include "player/player.h"
 #include "show/show.h"
+
+using namespace pictures;
+using namespace player;
 
 namespace {
 

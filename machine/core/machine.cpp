@@ -162,7 +162,9 @@ void Machine::WaitUntil(Clocks t) {
   }
   // Real time, on the program's thread: sleep while the emulation thread
   // brings the clock there. The caller holds the machine's lock once.
+  waitingFor_ = t;
   advanced_.wait(mutex_, [&] { return Now() >= t || quitRequested_ || stopEmulation_; });
+  waitingFor_ = kNobodyWaiting;
 }
 
 void Machine::SetInterruptsEnabled(bool on) {
@@ -260,9 +262,9 @@ void Machine::EmulationThread(Pacer pacer) {
         // run; let it find out at its next call.
         quitRequested_ = true;
       }
-      advanced_.notify_all();
+      if (Now() >= waitingFor_ || quitRequested_) advanced_.notify_all();
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

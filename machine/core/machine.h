@@ -199,6 +199,8 @@ class Machine {
   std::atomic<bool> stopEmulation_{false};
   std::recursive_mutex mutex_;
   std::condition_variable_any advanced_;
+  static constexpr Clocks kNobodyWaiting = ~Clocks(0);
+  Clocks waitingFor_ = kNobodyWaiting;  // the program's wake-up time, under the lock
   std::atomic<bool> ctrlCPending_{false};
   std::atomic<bool> quitRequested_{false};
 };

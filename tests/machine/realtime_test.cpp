@@ -11,7 +11,6 @@ namespace {
 
 uint16_t ticks;          // written by the handler, read by the program
 uint32_t wideCounter;    // read by the program only with interrupts disabled
-uint16_t handlerNesting;
 
 void Handler() {
   platform::Out8(0x20, 0x20);

@@ -1,0 +1,13 @@
+// What the user chose on the command line: how the virtual PC runs the show.
+#pragma once
+#include <string>
+
+struct ShowOptions {
+  bool headless = false;
+  std::string recordDir;   // headless: where brontile.wav, brontile.mp4, events.tsv go
+  bool png = false;        // headless: every frame as recordDir/frames/NNNNNN.png
+  int scale = 3;           // window: multiples of 320 × 240
+  bool fullscreen = false;
+  std::string tracePorts;  // the port trace, if wanted
+  double timeLimitSeconds = 600;  // headless: emulated seconds before giving up
+};

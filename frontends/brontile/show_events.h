@@ -1,0 +1,30 @@
+// The show's progress as the program reports it: one line per finished
+// step of the timeline in events.tsv, and a progress bar.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "frontends/common/progress.h"
+#include "machine/core/clock.h"
+
+class ShowEvents {
+ public:
+  static constexpr int kSteps = 19;
+
+  // eventsPath may be empty: no file.
+  std::string Open(const std::string& eventsPath);
+  ~ShowEvents();
+
+  // A mark left by the program; returns true when it was a show step.
+  bool OnMark(machine::Clocks now, uint16_t what, uint16_t a, uint16_t b);
+  int LastStep() const { return lastStep_; }
+  std::string Describe(int step) const;
+  void Progress(machine::Clocks now);
+  void FinishProgress() { progress_.Finish(); }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int lastStep_ = 0;
+  frontend::ProgressBar progress_{"brontile"};
+};

@@ -1,0 +1,72 @@
+// Rendering to a WAV file on the emulated clock alone, as fast as the host
+// allows, with a progress bar on a terminal.
+#include <cstdio>
+
+#include "frontends/common/progress.h"
+#include "frontends/common/wav_writer.h"
+#include "frontends/modplay/run_common.h"
+#include "machine/pc/standard_pc.h"
+
+namespace modplay {
+
+namespace {
+
+// Keeps the card's frames from the moment the song starts.
+class WavSink : public machine::AudioSink {
+ public:
+  explicit WavSink(frontend::WavWriter& wav) : wav_(wav) {}
+  void Frames(const int16_t* lr, size_t frames, uint32_t) override {
+    if (recording) wav_.Write(lr, frames);
+  }
+  bool recording = false;
+
+ private:
+  frontend::WavWriter& wav_;
+};
+
+}  // namespace
+
+int RenderWav(const Options& options) {
+  std::string dosName;
+  machine::StandardPc pc(ConfigFor(options, dosName), machine::Gf1::kDefaultBasePort);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
+  if (!OpenTrace(options, pc.machine, trace)) return 2;
+
+  frontend::WavWriter wav;
+  std::string error = wav.Open(options.wav, 44100);
+  if (!error.empty()) {
+    std::fprintf(stderr, "modplay: %s\n", error.c_str());
+    return 2;
+  }
+  WavSink sink(wav);
+  pc.card.SetSink(&sink);
+
+  SongWatch watch(WatchFor(options));
+  frontend::ProgressBar progress("modplay");
+  uint32_t shownMs = 0;
+  DriverResult driver;
+  CatchInterrupt();
+  machine::ProgramResult program = pc.machine.Run([&] {
+    driver = PlayModule(
+        pc.machine, dosName, watch, interrupted,
+        [&] {
+          pc.card.RunUntil(pc.machine.Now());  // the load's time stays out of the file
+          sink.recording = true;
+        },
+        [&] {
+          if (watch.Ms() < shownMs + 250) return;
+          shownMs = watch.Ms();
+          char detail[32];
+          std::snprintf(detail, sizeof detail, "%u:%02u", shownMs / 60000, shownMs / 1000 % 60);
+          progress.Show(watch.Progress(), detail);
+        });
+  });
+  pc.card.RunUntil(pc.machine.Now());
+  pc.machine.Bus().SetTrace(nullptr);
+  wav.Close();
+  progress.Finish();
+  if (!driver.started) std::remove(options.wav.c_str());
+  return Finish(options, program, driver, interrupted.load());
+}
+
+}  // namespace modplay

@@ -1,0 +1,236 @@
+#include "machine/gf1/gf1.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "machine/gf1/register_names.h"
+
+namespace machine {
+
+namespace {
+
+// The chip's frame rate is kFrameRateBase / active voices.
+constexpr uint64_t kFrameRateBase = 9878400 / 16;
+constexpr uint32_t kBlockFrames = gf1::kMaxRun;
+
+enum GlobalRegister : uint8_t {
+  kActiveVoices = 0x0E,
+  kInterruptSource = 0x0F,
+  kDmaAddress = 0x42,
+  kMemoryAddressLow = 0x43,
+  kMemoryAddressHigh = 0x44,
+  kReset = 0x4C,
+};
+
+enum ResetBit : uint8_t { kRun = 0x01, kConverterOn = 0x02 };
+enum MixControlBit : uint8_t { kLineOutOff = 0x02 };
+
+int16_t Saturate(int32_t x) { return int16_t(std::clamp(x, -32768, 32767)); }
+
+}  // namespace
+
+Gf1::Gf1(uint16_t basePort) : base_(basePort), memory_(gf1::kMemoryBytes + 1, 0) {}
+
+void Gf1::AttachTo(Machine& machine) {
+  machine.Bus().Claim(base_, uint16_t(base_ + 0x00F), this);
+  machine.Bus().Claim(uint16_t(base_ + 0x100), uint16_t(base_ + 0x10F), this);
+  machine.AddClockedDevice(this);
+}
+
+uint32_t Gf1::OutputRate() const { return uint32_t((kFrameRateBase + activeVoices_ / 2) / activeVoices_); }
+
+// Frame k of the present rate falls at epoch_ + floor(k × kPitHz × voices /
+// kFrameRateBase); the frames due before `now` are those with k below
+// ceil((now - epoch_) × kFrameRateBase / (kPitHz × voices)).
+void Gf1::RunUntil(Clocks now) {
+  if (now <= epoch_) return;
+  const uint64_t clocksPerCycle = kPitHz * activeVoices_;  // the time of kFrameRateBase frames
+  const uint64_t due = ((now - epoch_) * kFrameRateBase + clocksPerCycle - 1) / clocksPerCycle;
+  while (epochFrames_ < due) {
+    uint32_t n = uint32_t(std::min<uint64_t>(due - epochFrames_, kBlockFrames));
+    MixBlock(n);
+    epochFrames_ += n;
+  }
+  // Every kFrameRateBase frames the frame times meet a whole clock again.
+  uint64_t cycles = epochFrames_ / kFrameRateBase;
+  epoch_ += cycles * clocksPerCycle;
+  epochFrames_ -= cycles * kFrameRateBase;
+}
+
+void Gf1::MixBlock(uint32_t frames) {
+  left_.fill(0);
+  right_.fill(0);
+  const bool running = reset_ & kRun;
+  if (running) {
+    for (uint32_t v = 0; v < activeVoices_; ++v) voices_[v].Mix(memory_.data(), left_.data(), right_.data(), frames);
+  }
+  const bool audible = running && (reset_ & kConverterOn) && !(mixControl_ & kLineOutOff);
+  for (uint32_t i = 0; i < frames; ++i) {
+    out_[2 * i] = audible ? Saturate((left_[i] + 128) >> 8) : int16_t(0);
+    out_[2 * i + 1] = audible ? Saturate((right_[i] + 128) >> 8) : int16_t(0);
+  }
+  framesRendered_ += frames;
+  if (sink_) sink_->Frames(out_.data(), frames, OutputRate());
+}
+
+bool Gf1::IsWide(uint8_t reg) {
+  uint8_t r = reg >= 0x80 && reg <= 0x8F ? uint8_t(reg & 0x7F) : reg;
+  return (r >= gf1::kFrequency && r <= gf1::kEndLow) || (r >= gf1::kVolume && r <= gf1::kCurrentLow) ||
+         r == kDmaAddress || r == kMemoryAddressLow;
+}
+
+uint16_t Gf1::PeekRegister(uint8_t reg) const {
+  uint8_t r = reg >= 0x80 && reg <= 0x8F ? uint8_t(reg & 0x7F) : reg;
+  if (r <= gf1::kLastVoiceRegister) return voices_[voiceSelect_].Read(r);
+  switch (r) {
+    case kActiveVoices: return uint16_t(activeVoicesRegister_ | 0xC0);
+    case kInterruptSource: return 0xE0;  // what a read would return without anything pending
+    case kMemoryAddressLow: return memoryAddressLow_;
+    case kMemoryAddressHigh: return memoryAddressHigh_;
+    case kReset: return reset_;
+    default: return r >= 0x40 && r <= 0x4F ? otherGlobals_[r - 0x40] : 0;
+  }
+}
+
+uint16_t Gf1::ReadRegister(uint8_t reg) {
+  if ((reg & 0x7F) == kInterruptSource) return InterruptSource();
+  return PeekRegister(reg);
+}
+
+// The lowest voice with an interrupt pending, as voice | 0x20 with bit 7 low
+// for a wave and bit 6 low for a ramp interrupt; reading clears them.
+uint8_t Gf1::InterruptSource() {
+  for (int v = 0; v < kVoices; ++v) {
+    gf1::Voice& voice = voices_[v];
+    if (voice.WaveIrqPending() || voice.RampIrqPending()) {
+      uint8_t value = uint8_t(v | 0x20 | (voice.WaveIrqPending() ? 0 : 0x80) | (voice.RampIrqPending() ? 0 : 0x40));
+      voice.ClearIrqs();
+      return value;
+    }
+  }
+  return 0xE0;
+}
+
+void Gf1::WriteRegister(uint8_t reg, uint16_t value, Clocks now) {
+  if (reg <= gf1::kLastVoiceRegister) {
+    voices_[voiceSelect_].Write(reg, value);
+    return;
+  }
+  switch (reg) {
+    case kActiveVoices: SetActiveVoices(uint8_t(value), now); break;
+    case kMemoryAddressLow: memoryAddressLow_ = value; break;
+    case kMemoryAddressHigh: memoryAddressHigh_ = uint8_t(value); break;
+    case kReset:
+      reset_ = uint8_t(value);
+      if (!(reset_ & kRun)) ResetSynthesiser();
+      break;
+    default:
+      if (reg >= 0x40 && reg <= 0x4F) otherGlobals_[reg - 0x40] = value;
+      break;
+  }
+}
+
+void Gf1::SetActiveVoices(uint8_t value, Clocks now) {
+  activeVoicesRegister_ = value;
+  uint32_t voices = std::clamp<uint32_t>((value & 0x1F) + 1, 14, 32);
+  if (voices == activeVoices_) return;
+  activeVoices_ = voices;
+  epoch_ = now;
+  epochFrames_ = 0;
+}
+
+void Gf1::ResetSynthesiser() { voices_.fill(gf1::Voice{}); }
+
+void Gf1::PokeMemory(uint32_t address, uint8_t value) {
+  memory_[address] = value;
+  if (address == 0) memory_[gf1::kMemoryBytes] = value;
+}
+
+uint8_t Gf1::In8(uint16_t port, Clocks now) {
+  RunUntil(now);
+  switch (uint16_t(port - base_)) {
+    case kIrqStatus: {
+      uint8_t status = 0;
+      for (const gf1::Voice& v : voices_) {
+        if (v.WaveIrqPending()) status |= 0x20;
+        if (v.RampIrqPending()) status |= 0x40;
+      }
+      return status;
+    }
+    case kVoiceSelect: return voiceSelect_;
+    case kRegisterSelect: return registerSelect_;
+    case kData16: return IsWide(registerSelect_) ? uint8_t(ReadRegister(registerSelect_)) : 0;
+    case kDataHigh: {
+      uint16_t value = ReadRegister(registerSelect_);
+      return IsWide(registerSelect_) ? uint8_t(value >> 8) : uint8_t(value);
+    }
+    case kMemoryData: return memory_[MemoryAddress()];
+    default: return 0xFF;  // the mix control and the other write-only ports
+  }
+}
+
+uint16_t Gf1::In16(uint16_t port, Clocks now) {
+  if (uint16_t(port - base_) != kData16) return PortDevice::In16(port, now);
+  RunUntil(now);
+  uint16_t value = ReadRegister(registerSelect_);
+  return IsWide(registerSelect_) ? value : uint16_t(value << 8);
+}
+
+void Gf1::Out8(uint16_t port, uint8_t value, Clocks now) {
+  RunUntil(now);
+  const uint8_t reg = registerSelect_;
+  switch (uint16_t(port - base_)) {
+    case kMixControl: mixControl_ = value; break;
+    case kVoiceSelect: voiceSelect_ = value & (kVoices - 1); break;
+    case kRegisterSelect: registerSelect_ = value; break;
+    case kData16:  // the low byte of a 16-bit register
+      if (reg < 0x80 && IsWide(reg)) WriteRegister(reg, uint16_t((PeekRegister(reg) & 0xFF00) | value), now);
+      break;
+    case kDataHigh:  // an 8-bit register, or the high byte of a 16-bit one
+      if (reg >= 0x80) break;
+      WriteRegister(reg, IsWide(reg) ? uint16_t((PeekRegister(reg) & 0x00FF) | (value << 8)) : value, now);
+      break;
+    case kMemoryData: PokeMemory(MemoryAddress(), value); break;
+    default: break;  // the card's other ports take writes and ignore them
+  }
+}
+
+void Gf1::Out16(uint16_t port, uint16_t value, Clocks now) {
+  if (uint16_t(port - base_) != kData16) {
+    PortDevice::Out16(port, value, now);
+    return;
+  }
+  RunUntil(now);
+  const uint8_t reg = registerSelect_;
+  if (reg >= 0x80) return;
+  // An 8-bit register sits in the high byte of the data port.
+  WriteRegister(reg, IsWide(reg) ? value : uint16_t(value >> 8), now);
+}
+
+std::string Gf1::TraceNote(uint16_t port, bool write) const {
+  char note[64];
+  switch (uint16_t(port - base_)) {
+    case kMixControl: return write ? "mix control" : "mix control read";
+    case kIrqStatus: return "interrupt status";
+    case kVoiceSelect: return "voice select";
+    case kRegisterSelect: return "register select";
+    case kData16:
+    case kDataHigh: {
+      const char* name = gf1::RegisterName(registerSelect_);
+      if (!name) {
+        std::snprintf(note, sizeof note, "reg 0x%02x", registerSelect_);
+      } else if (IsVoiceRegister(registerSelect_)) {
+        std::snprintf(note, sizeof note, "voice %d reg 0x%02x %s", voiceSelect_, registerSelect_, name);
+      } else {
+        std::snprintf(note, sizeof note, "reg 0x%02x %s", registerSelect_, name);
+      }
+      return note;
+    }
+    case kMemoryData:
+      std::snprintf(note, sizeof note, "sample memory 0x%05x", unsigned(MemoryAddress()));
+      return note;
+    default: return {};
+  }
+}
+
+}  // namespace machine

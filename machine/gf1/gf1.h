@@ -1,0 +1,122 @@
+// The Gravis UltraSound's GF1 synthesiser, as the player drives it: the port
+// interface, the global registers, 1 MiB of sample memory and 32 voices.
+//
+// Model. The chip mixes its active voices (register 0x0E, 14 to 32) into one
+// stereo frame at a time, at 9,878,400 / (16 × voices) frames a second:
+// 44,100 Hz with 14 voices. Each voice reads signed 8-bit samples (16-bit
+// when its voice control says so), interpolates linearly between the byte at
+// its location and the next, scales by its logarithmic volume and its
+// constant-power pan, and moves on by its frequency control. Frames are made
+// lazily as the emulated clock passes them: before a port access at time t
+// every frame due before t is made, so the access sees the chip as it is at
+// t; RunUntil(t) does the same without an access. Frame k after the rate
+// took effect at time t0 falls at t0 + floor(k × 1,193,182 / rate).
+//
+// A voice that has stopped (at its end location, or told to) stays where it
+// is and keeps sounding the sample under its cursor at its volume, as the
+// hardware does; a volume ramp runs whether or not its voice plays, moving
+// the 12-bit level by rate bits 5..0 every 8^(bits 7..6) frames, spread over
+// those frames. A ramp that starts already at or past its bound ends there
+// after one frame.
+//
+// The output is heard only when the reset register has both the run bit
+// (bit 0) and the output converter bit (bit 1) set and the mix control's
+// line-output-off bit (bit 1) is clear; otherwise silent frames are still
+// delivered, so the output keeps time. Voices stand still while the chip is
+// held in reset. Timers, DMA and sampling registers are stored and read back
+// but do nothing; the card raises no interrupt line (its IRQ status and
+// interrupt source register report wave and ramp interrupts for polling).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/core/machine.h"
+#include "machine/core/port_device.h"
+#include "machine/gf1/audio_sink.h"
+#include "machine/gf1/render_run.h"
+#include "machine/gf1/voice.h"
+
+namespace machine {
+
+class Gf1 : public PortDevice, public ClockedDevice {
+ public:
+  static constexpr uint16_t kDefaultBasePort = 0x220;
+  static constexpr int kVoices = 32;
+
+  explicit Gf1(uint16_t basePort = kDefaultBasePort);
+
+  // Claims base+0x000..0x00F and base+0x100..0x10F on the machine's bus and
+  // lets the machine bring the output up to date in real time. A headless
+  // runner calls RunUntil itself when the program has ended.
+  void AttachTo(Machine& machine);
+  // Where frames go; nullptr drops them (the voices still play).
+  void SetSink(AudioSink* sink) { sink_ = sink; }
+
+  uint16_t BasePort() const { return base_; }
+  uint32_t ActiveVoices() const { return activeVoices_; }
+  // Output rate in frames a second, rounded to the nearest Hz.
+  uint32_t OutputRate() const;
+  uint64_t FramesRendered() const { return framesRendered_; }
+
+  uint8_t In8(uint16_t port, Clocks now) override;
+  void Out8(uint16_t port, uint8_t value, Clocks now) override;
+  uint16_t In16(uint16_t port, Clocks now) override;
+  void Out16(uint16_t port, uint16_t value, Clocks now) override;
+  std::string TraceNote(uint16_t port, bool write) const override;
+  void RunUntil(Clocks now) override;
+
+ private:
+  // Port offsets from the base.
+  enum Port : uint16_t {
+    kMixControl = 0x000,
+    kIrqStatus = 0x006,
+    kVoiceSelect = 0x102,
+    kRegisterSelect = 0x103,
+    kData16 = 0x104,
+    kDataHigh = 0x105,
+    kMemoryData = 0x107,
+  };
+
+  bool IsVoiceRegister(uint8_t reg) const { return (reg & 0x7F) <= gf1::kLastVoiceRegister; }
+  static bool IsWide(uint8_t reg);
+  uint16_t ReadRegister(uint8_t reg);  // may clear interrupt flags (0x8F)
+  uint16_t PeekRegister(uint8_t reg) const;
+  void WriteRegister(uint8_t reg, uint16_t value, Clocks now);
+  void SetActiveVoices(uint8_t value, Clocks now);
+  void ResetSynthesiser();
+  uint32_t MemoryAddress() const { return (uint32_t(memoryAddressHigh_ & 0x0F) << 16) | memoryAddressLow_; }
+  void PokeMemory(uint32_t address, uint8_t value);
+  uint8_t InterruptSource();
+  void MixBlock(uint32_t frames);
+
+  uint16_t base_;
+  AudioSink* sink_ = nullptr;
+
+  // Port-side state.
+  uint8_t mixControl_ = 0;
+  uint8_t voiceSelect_ = 0;
+  uint8_t registerSelect_ = 0;
+
+  // Global registers.
+  uint8_t activeVoicesRegister_ = 0xCD;
+  uint32_t activeVoices_ = 14;
+  uint8_t reset_ = 0;  // held in reset at power-on
+  uint16_t memoryAddressLow_ = 0;
+  uint8_t memoryAddressHigh_ = 0;
+  std::array<uint16_t, 0x10> otherGlobals_{};  // 0x40..0x4F: DMA, timers, sampling, stored only
+
+  std::array<gf1::Voice, kVoices> voices_;
+  std::vector<uint8_t> memory_;  // kMemoryBytes and a copy of byte 0
+
+  // Frame timing: frames since the rate took effect at epoch_.
+  Clocks epoch_ = 0;
+  uint64_t epochFrames_ = 0;
+  uint64_t framesRendered_ = 0;
+  std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> left_{};
+  std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> right_{};
+  std::array<int16_t, 2 * gf1::kMaxRun> out_{};
+};
+
+}  // namespace machine

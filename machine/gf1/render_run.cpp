@@ -1,0 +1,115 @@
+#include "machine/gf1/render_run.h"
+
+#include <cstring>
+
+#include "machine/gf1/gain_tables.h"
+#include "machine/gf1/voice.h"
+
+// The 8-bit kernel is written with vector types; on x86-64 it is built twice,
+// for AVX2 and for the baseline, and the loader picks one for the host. Not
+// under ThreadSanitizer: the loader's choice runs before its runtime is up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define BRONTILE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define BRONTILE_VECTOR_CLONES
+#endif
+
+namespace machine::gf1 {
+
+namespace {
+
+typedef int32_t Lanes __attribute__((vector_size(4 * kRunPadding)));
+typedef uint32_t ULanes __attribute__((vector_size(4 * kRunPadding)));
+
+}  // namespace
+
+// First the byte pair under each frame's cursor is fetched (the only part
+// that cannot run in lanes), then interpolation and both gains run eight
+// frames at a time. The sample is kept at 2^9 times its byte value.
+BRONTILE_VECTOR_CLONES
+void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
+                int32_t gainRight, int32_t* left, int32_t* right) {
+  alignas(32) uint32_t pairs[kMaxRun + kRunPadding];
+  uint32_t p = position;
+  for (uint32_t i = 0; i < frames; ++i) {
+    const uint8_t* at = memory + (p >> 9);
+    pairs[i] = at[0] | (uint32_t(at[1]) << 8);
+    p += uint32_t(step);
+  }
+  const uint32_t padded = (frames + kRunPadding - 1) & ~(kRunPadding - 1);
+  for (uint32_t i = frames; i < padded; ++i) pairs[i] = 0;  // silence past the run
+
+  ULanes positions;
+  for (uint32_t lane = 0; lane < kRunPadding; ++lane) positions[lane] = position + lane * uint32_t(step);
+  const uint32_t groupStep = uint32_t(step) * kRunPadding;
+  for (uint32_t i = 0; i < padded; i += kRunPadding) {
+    ULanes pair;
+    std::memcpy(&pair, pairs + i, sizeof pair);
+    Lanes x = Lanes(pair << 24) >> 24;
+    Lanes y = Lanes(pair << 16) >> 24;
+    Lanes fraction = Lanes(positions & 0x1FF);
+    Lanes sample = x * 512 + (y - x) * fraction;
+    Lanes sumLeft, sumRight;
+    std::memcpy(&sumLeft, left + i, sizeof sumLeft);
+    std::memcpy(&sumRight, right + i, sizeof sumRight);
+    sumLeft += (sample * gainLeft) >> 8;
+    sumRight += (sample * gainRight) >> 8;
+    std::memcpy(left + i, &sumLeft, sizeof sumLeft);
+    std::memcpy(right + i, &sumRight, sizeof sumRight);
+    positions += groupStep;
+  }
+}
+
+namespace {
+
+// 16-bit samples: the address counts samples within a 256 KiB bank and the
+// bank bits 19..18 stay where they are, as the card translates it.
+int32_t Word(const uint8_t* memory, uint32_t address) {
+  uint32_t byte = (address & 0xC0000) | ((address & 0x1FFFF) << 1);
+  return int16_t(memory[byte] | (memory[byte + 1] << 8));
+}
+
+// The interpolated sample under a position, at 2^9 times a byte's value.
+template <bool kWide>
+int32_t SampleAt(const uint8_t* memory, uint32_t p) {
+  uint32_t address = (p >> 9) & kAddressMask;
+  int32_t fraction = int32_t(p & 0x1FF);
+  if constexpr (kWide) {
+    int32_t x = Word(memory, address);
+    int32_t y = Word(memory, (address + 1) & kAddressMask);
+    return 2 * x + (((y - x) * fraction) >> 8);
+  } else {
+    int32_t x = int8_t(memory[address]);
+    int32_t y = int8_t(memory[address + 1]);
+    return (x << 9) + (y - x) * fraction;
+  }
+}
+
+template <bool kWide>
+void Ramped(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, uint32_t volume,
+            int32_t volumeStep, uint32_t panLeft, uint32_t panRight, int32_t* left, int32_t* right) {
+  const uint16_t* gains = VolumeGainTable();
+  uint32_t p = position;
+  for (uint32_t i = 0; i < frames; ++i) {
+    int32_t sample = SampleAt<kWide>(memory, p);
+    uint32_t gain = gains[(volume >> 9) & 0xFFF];
+    left[i] += (sample * ChannelGain(gain, panLeft)) >> 8;
+    right[i] += (sample * ChannelGain(gain, panRight)) >> 8;
+    p += uint32_t(step);
+    volume += uint32_t(volumeStep);
+  }
+}
+
+}  // namespace
+
+void RenderRamped(const uint8_t* memory, bool sixteenBit, uint32_t position, int32_t step, uint32_t frames,
+                  uint32_t volume, int32_t volumeStep, uint32_t panLeft, uint32_t panRight, int32_t* left,
+                  int32_t* right) {
+  if (sixteenBit) {
+    Ramped<true>(memory, position, step, frames, volume, volumeStep, panLeft, panRight, left, right);
+  } else {
+    Ramped<false>(memory, position, step, frames, volume, volumeStep, panLeft, panRight, left, right);
+  }
+}
+
+}  // namespace machine::gf1

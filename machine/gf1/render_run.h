@@ -1,0 +1,34 @@
+// The mixer's inner loops: one voice, a run of frames over which only its
+// position changes, added into planar left and right accumulators.
+#pragma once
+#include <cstdint>
+
+namespace machine::gf1 {
+
+// The longest run the kernels take; the accumulators must have room for
+// kMaxRun + kRunPadding frames from where a run starts (the 8-bit kernel
+// works in groups of kRunPadding frames and adds zero beyond the run).
+constexpr uint32_t kMaxRun = 256;
+constexpr uint32_t kRunPadding = 8;
+
+// position: 20.9 fixed point, moving by step (signed) after every frame;
+// every position a run reads is below 2^29. memory holds kMemoryBytes and a
+// copy of byte 0 after them. The accumulators count 1/256 of an output unit.
+
+// 8-bit samples at constant gains, 15-bit (32,767 = unity).
+void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
+                int32_t gainRight, int32_t* left, int32_t* right);
+
+// 8- or 16-bit samples with the gains worked out every frame from a 12.9
+// volume that moves by volumeStep after each frame, times 16-bit pan gains.
+void RenderRamped(const uint8_t* memory, bool sixteenBit, uint32_t position, int32_t step, uint32_t frames,
+                  uint32_t volume, int32_t volumeStep, uint32_t panLeft, uint32_t panRight, int32_t* left,
+                  int32_t* right);
+
+// The gain of one voice channel: a 16-bit volume gain times a 16-bit pan gain,
+// rounded to 15 bits.
+inline int32_t ChannelGain(uint32_t volumeGain, uint32_t panGain) {
+  return int32_t((volumeGain * panGain + (1u << 16)) >> 17);
+}
+
+}  // namespace machine::gf1

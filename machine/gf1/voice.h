@@ -1,0 +1,96 @@
+// One of the GF1's 32 voices: its registers and the state the mixer steps.
+//
+// Locations (start, end, current) are held as the card holds them: a 20-bit
+// sample-memory address with a 9-bit fraction, (high & 0x1FFF) << 16 | low.
+// Each output frame the current location moves by frequency >> 1, so 0x0400
+// is one sample a frame. The volume is a 12-bit logarithmic level kept with a
+// 9-bit fraction so that slow ramps can move a little every frame.
+#pragma once
+#include <cstdint>
+
+namespace machine::gf1 {
+
+// Voice-control and volume-control bits.
+enum ControlBit : uint8_t {
+  kStopped = 0x01,
+  kStop = 0x02,
+  kSixteenBit = 0x04,  // voice control: 16-bit samples; volume control: roll-over (kept, not acted on)
+  kLoop = 0x08,
+  kBidirectional = 0x10,
+  kIrqEnable = 0x20,
+  kDecreasing = 0x40,
+  kIrqPending = 0x80,
+};
+
+// Voice register numbers.
+enum VoiceRegister : uint8_t {
+  kVoiceControl = 0x00,
+  kFrequency = 0x01,
+  kStartHigh = 0x02,
+  kStartLow = 0x03,
+  kEndHigh = 0x04,
+  kEndLow = 0x05,
+  kRampRate = 0x06,
+  kRampStart = 0x07,
+  kRampEnd = 0x08,
+  kVolume = 0x09,
+  kCurrentHigh = 0x0A,
+  kCurrentLow = 0x0B,
+  kPan = 0x0C,
+  kVolumeControl = 0x0D,
+  kLastVoiceRegister = 0x0D,
+};
+
+// Sample memory as the mixer sees it: 1 MiB and one byte more, a copy of
+// byte 0, so that interpolating at the last address reads the wrapped byte.
+constexpr uint32_t kMemoryBytes = 1u << 20;
+constexpr uint32_t kAddressMask = kMemoryBytes - 1;
+
+class Voice {
+ public:
+  Voice() { UpdateGains(); }
+
+  // reg is 0x00..0x0D. 8-bit registers take the low byte of value.
+  void Write(uint8_t reg, uint16_t value);
+  uint16_t Read(uint8_t reg) const;
+
+  // Adds `frames` frames of this voice to the left and right accumulators
+  // (in 1/256 of an output unit) and moves the voice on by as many frames.
+  // The accumulators need kRunPadding frames of room past the last frame.
+  void Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames);
+
+  bool WaveIrqPending() const { return waveIrq_; }
+  bool RampIrqPending() const { return rampIrq_; }
+  void ClearIrqs() { waveIrq_ = rampIrq_ = false; }
+
+ private:
+  bool Running() const { return (control_ & (kStopped | kStop)) == 0; }
+  bool Ramping() const { return (volumeControl_ & (kStopped | kStop)) == 0; }
+  uint32_t RampIncrement() const;
+  uint32_t FramesToBoundary(uint32_t step) const;
+  uint32_t FramesToRampBound(uint32_t increment) const;
+  void MovePosition(uint32_t step, uint32_t frames);
+  void EndReached(uint64_t overshoot);
+  void StartReached(uint64_t undershoot);
+  void MoveVolume(uint32_t frames);
+  void RampBoundReached(uint32_t bound, uint32_t otherBound);
+  void UpdateGains();
+
+  uint8_t control_ = kStopped | kStop;  // without the IRQ pending bit
+  uint16_t frequency_ = 0;
+  uint32_t start_ = 0;
+  uint32_t end_ = 0;
+  uint32_t position_ = 0;
+  uint8_t rampRate_ = 0;
+  uint8_t rampStart_ = 0;  // the top 8 bits of a 12-bit volume
+  uint8_t rampEnd_ = 0;
+  uint32_t volume_ = 0;  // 12-bit level << 9 | fraction
+  uint8_t pan_ = 7;
+  uint8_t volumeControl_ = kStopped | kStop;
+  bool waveIrq_ = false;
+  bool rampIrq_ = false;
+  int32_t gainLeft_ = 0;  // volume gain times pan gain, 32,767 = unity
+  int32_t gainRight_ = 0;
+};
+
+}  // namespace machine::gf1

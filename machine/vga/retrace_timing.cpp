@@ -1,0 +1,52 @@
+#include "machine/vga/retrace_timing.h"
+
+#include <initializer_list>
+
+namespace machine {
+
+namespace {
+
+using Wide = unsigned __int128;
+
+constexpr uint64_t kSyncStartDot = RetraceTiming::kSyncFirstLine * RetraceTiming::kDotsPerLine;
+constexpr uint64_t kSyncEndDot = kSyncStartDot + RetraceTiming::kSyncLines * RetraceTiming::kDotsPerLine;
+constexpr uint64_t kBlankStartDot = RetraceTiming::kVisibleLines * RetraceTiming::kDotsPerLine;
+
+}  // namespace
+
+uint64_t RetraceTiming::DotsAt(Clocks t) { return uint64_t(Wide(t) * kDotHz / kPitHz); }
+
+Clocks RetraceTiming::FirstClockAtDot(uint64_t dot) {
+  return Clocks((Wide(dot) * kPitHz + kDotHz - 1) / kDotHz);
+}
+
+uint8_t RetraceTiming::StatusAt(Clocks t) {
+  uint64_t inFrame = DotsAt(t) % kDotsPerFrame;
+  uint8_t status = 0;
+  if (inFrame >= kBlankStartDot) status |= kDisplayDisabled;
+  if (inFrame >= kSyncStartDot && inFrame < kSyncEndDot) status |= kVerticalRetrace;
+  return status;
+}
+
+Clocks RetraceTiming::NextStatusChange(Clocks t) {
+  uint64_t dots = DotsAt(t);
+  uint64_t frameStart = dots - dots % kDotsPerFrame;
+  uint64_t inFrame = dots - frameStart;
+  uint64_t next = kDotsPerFrame;  // the next frame's first line
+  for (uint64_t edge : {kBlankStartDot, kSyncStartDot, kSyncEndDot}) {
+    if (edge > inFrame) {
+      next = edge;
+      break;
+    }
+  }
+  return FirstClockAtDot(frameStart + next);
+}
+
+Clocks RetraceTiming::RetraceStart(uint64_t n) { return FirstClockAtDot(n * kDotsPerFrame + kSyncStartDot); }
+
+uint64_t RetraceTiming::RetracesStartedBy(Clocks t) {
+  uint64_t dots = DotsAt(t);
+  return dots < kSyncStartDot ? 0 : (dots - kSyncStartDot) / kDotsPerFrame + 1;
+}
+
+}  // namespace machine

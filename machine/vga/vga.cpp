@@ -1,0 +1,125 @@
+#include "machine/vga/vga.h"
+
+#include <algorithm>
+
+#include "machine/core/memory.h"
+#include "machine/vga/default_palettes.h"
+#include "machine/vga/frame_render.h"
+#include "machine/vga/retrace_timing.h"
+
+namespace machine {
+
+namespace {
+
+constexpr uint8_t kGraphicsMode = 0x13;
+constexpr uint8_t kKeepMemory = 0x80;
+constexpr uint32_t kWindowBytes = 0x10000;
+constexpr uint32_t kTextBytes = 0x8000;
+constexpr uint16_t kBlankCell = 0x0720;  // space, light grey on black
+
+}  // namespace
+
+Vga::Vga(Machine& machine) : machine_(machine) {
+  machine_.Bus().Claim(kFirstPort, kLastPort, this);
+  machine_.BiosServices().AttachVideo(this);
+  machine_.AddForegroundObserver(this);
+  dac_.Load(machine_.BiosServices().VideoMode() == kGraphicsMode ? DefaultGraphicsPalette() : DefaultTextPalette());
+}
+
+uint8_t Vga::In8(uint16_t port, Clocks now) {
+  switch (port) {
+    case kInputStatusPort: return ReadStatus(now);
+    case kPixelMaskPort: return dac_.PixelMask();
+    case kDacReadIndexPort: return dac_.State();
+    case kDacWriteIndexPort: return dac_.WriteIndex();
+    case kDacDataPort: return dac_.ReadData();
+    default: return 0xFF;  // registers not modelled
+  }
+}
+
+void Vga::Out8(uint16_t port, uint8_t value, Clocks now) {
+  switch (port) {
+    case kPixelMaskPort: dac_.SetPixelMask(value); break;
+    case kDacReadIndexPort: dac_.SetReadIndex(value); break;
+    case kDacWriteIndexPort: dac_.SetWriteIndex(value); break;
+    case kDacDataPort: dac_.WriteData(value); break;
+    default: break;
+  }
+}
+
+std::string Vga::TraceNote(uint16_t port, bool write) const {
+  switch (port) {
+    case kInputStatusPort: return write ? std::string() : "input status";
+    case kPixelMaskPort: return "pixel mask";
+    case kDacReadIndexPort: return write ? "dac read index" : "dac state";
+    case kDacWriteIndexPort: return "dac write index";
+    case kDacDataPort: return "dac data";
+    default: return {};
+  }
+}
+
+// A program that reads the status again right after reading it, with the
+// same answer, is polling: time passes to the status's next change and the
+// read is answered as of that moment. Headless, this spares thousands of
+// reads a frame. In real time the clock moves in coarse steps, so a poll
+// goes on from the moment its last read was answered, not from the clock:
+// it sees every change in order, the two-line retrace included, and only
+// sleeps once it has caught up with the clock.
+uint8_t Vga::ReadStatus(Clocks now) {
+  if (machine_.InInterrupt()) return RetraceTiming::StatusAt(now);
+  const uint64_t call = machine_.ForegroundCalls();
+  const bool polling = call == lastStatusCall_ + 1;
+  Clocks at = now;
+  if (polling && machine_.RealTime()) at = std::min(now, lastStatusTime_ + machine_.Config().portAccessCost);
+  uint8_t status = RetraceTiming::StatusAt(at);
+  if (polling && status == lastStatus_) {
+    Clocks edge = RetraceTiming::NextStatusChange(at);
+    machine_.WaitUntil(edge);
+    at = std::min(edge, machine_.Now());  // earlier only when the machine is stopping
+    status = RetraceTiming::StatusAt(at);
+    DeliverFramesUpTo(at);
+  }
+  lastStatusCall_ = call;
+  lastStatus_ = status;
+  lastStatusTime_ = at;
+  return status;
+}
+
+void Vga::SetMode(uint8_t mode) {
+  RealModeMemory& mem = machine_.Memory();
+  const bool clear = !(mode & kKeepMemory);
+  if ((mode & 0x7F) == kGraphicsMode) {
+    if (clear) std::fill_n(mem.data() + RealModeMemory::Linear(kVideoWindowSegment, 0), kWindowBytes, uint8_t(0));
+    dac_.Load(DefaultGraphicsPalette());
+  } else {
+    if (clear)
+      for (uint32_t i = 0; i < kTextBytes; i += 2) mem.SetWord(kTextMemorySegment, uint16_t(i), kBlankCell);
+    dac_.Load(DefaultTextPalette());
+  }
+}
+
+Frame Vga::Snapshot() const {
+  const RealModeMemory& mem = machine_.Memory();
+  if (machine_.BiosServices().VideoMode() == kGraphicsMode)
+    return RenderGraphics(mem.data() + RealModeMemory::Linear(kVideoWindowSegment, 0), dac_);
+  return RenderText(mem.data() + RealModeMemory::Linear(kTextMemorySegment, 0), dac_);
+}
+
+void Vga::SetFrameListener(FrameListener listener) {
+  listener_ = std::move(listener);
+  framesDelivered_ = RetraceTiming::RetracesStartedBy(machine_.Now());
+}
+
+void Vga::OnForegroundCall(Clocks now) { DeliverFramesUpTo(now); }
+
+void Vga::DeliverFramesUpTo(Clocks t) {
+  const uint64_t due = RetraceTiming::RetracesStartedBy(t);
+  if (due <= framesDelivered_) return;
+  if (listener_) {
+    const Frame frame = Snapshot();
+    for (uint64_t n = framesDelivered_; n < due; ++n) listener_(n, frame);
+  }
+  framesDelivered_ = due;
+}
+
+}  // namespace machine

@@ -1,0 +1,71 @@
+// The VGA as a device of the virtual PC: the DAC ports, the input status
+// register with the 70 Hz retrace timing, the BIOS's mode sets (video
+// memory cleared, default palette loaded) and frames of what the monitor
+// shows. Video memory itself is plain real-mode memory that the program
+// writes directly.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "machine/core/bios.h"
+#include "machine/core/machine.h"
+#include "machine/core/port_device.h"
+#include "machine/vga/dac.h"
+#include "machine/vga/frame.h"
+
+namespace machine {
+
+class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
+ public:
+  static constexpr uint16_t kFirstPort = 0x3C0, kLastPort = 0x3DF;
+  static constexpr uint16_t kPixelMaskPort = 0x3C6;
+  static constexpr uint16_t kDacReadIndexPort = 0x3C7;  // reads give the DAC state
+  static constexpr uint16_t kDacWriteIndexPort = 0x3C8;
+  static constexpr uint16_t kDacDataPort = 0x3C9;
+  static constexpr uint16_t kInputStatusPort = 0x3DA;
+
+  // Claims the VGA's ports, serves the BIOS's video mode sets and watches
+  // the program's calls for frame delivery. The palette of the BIOS's
+  // current mode is loaded; video memory is left as it is.
+  explicit Vga(Machine& machine);
+
+  uint8_t In8(uint16_t port, Clocks now) override;
+  void Out8(uint16_t port, uint8_t value, Clocks now) override;
+  std::string TraceNote(uint16_t port, bool write) const override;
+
+  // Mode 0x13 is 320 x 200 graphics at segment 0xA000; every other mode is
+  // shown as 80 x 25 colour text at segment 0xB800.
+  void SetMode(uint8_t mode) override;
+
+  void OnForegroundCall(Clocks now) override;
+
+  const Dac& Palette() const { return dac_; }
+
+  // What the monitor shows now (the current mode's memory through the DAC).
+  // Call on the program's thread, or while no program runs.
+  Frame Snapshot() const;
+
+  // Told at the start of every vertical retrace n (the first after power-on
+  // is 0) of what the screen shows there, on the program's thread: at the
+  // program's next platform call, before it acts, once for each retrace
+  // passed since the last frame. Retraces before the listener was set are
+  // not reported.
+  using FrameListener = std::function<void(uint64_t retrace, const Frame& frame)>;
+  void SetFrameListener(FrameListener listener);
+
+ private:
+  uint8_t ReadStatus(Clocks now);
+  void DeliverFramesUpTo(Clocks t);
+
+  Machine& machine_;
+  Dac dac_;
+  FrameListener listener_;
+  uint64_t framesDelivered_ = 0;
+  // The program's last status read, to tell a tight poll.
+  uint64_t lastStatusCall_ = ~uint64_t(0);
+  uint8_t lastStatus_ = 0;
+  Clocks lastStatusTime_ = 0;  // the moment the last read was answered as of
+};
+
+}  // namespace machine

@@ -1,0 +1,46 @@
+#include "player/tables.h"
+
+#include "player/player_state.h"
+
+namespace player {
+
+uint16_t FreqTable[kFreqTableSize];
+
+const uint16_t VolumeTable[64] = {
+    0x4E20, 0x98D0, 0xA1A0, 0xA6A0, 0xABA0, 0xB010, 0xB280, 0xB4A0,
+    0xB700, 0xB930, 0xBB50, 0xBD90, 0xBFB0, 0xC0D0, 0xC1E0, 0xC300,
+    0xC3F0, 0xC500, 0xC610, 0xC6F0, 0xC7E0, 0xC8E0, 0xC9E0, 0xCAF0,
+    0xCBC0, 0xCCE0, 0xCDC0, 0xCEB0, 0xCFA0, 0xD040, 0xD0C0, 0xD150,
+    0xD1A0, 0xD230, 0xD2C0, 0xD320, 0xD380, 0xD410, 0xD480, 0xD4E0,
+    0xD550, 0xD5C0, 0xD630, 0xD6A0, 0xD720, 0xD790, 0xD810, 0xD890,
+    0xD900, 0xD990, 0xD9D0, 0xDA50, 0xDAD0, 0xDB20, 0xDBB0, 0xDBF0,
+    0xDC80, 0xDCD0, 0xDD60, 0xDDB0, 0xDE40, 0xDE90, 0xDF30, 0xDF80,
+};
+
+// 255 x sin(pi x i / 32), rounded: half a wave; the vibrato applies the sign.
+const uint8_t SineTable[32] = {
+    0,   25,  50,  74,  98,  120, 142, 162, 180, 197, 212, 225, 236, 244, 250, 254,
+    255, 254, 250, 244, 236, 225, 212, 197, 180, 162, 142, 120, 98,  74,  50,  25,
+};
+
+void BuildFreqTable() {
+  for (uint16_t p = 108; p <= 908; ++p) {
+    uint16_t q = uint16_t(3579364u / p);  // the playback rate in Hz
+    uint32_t scaled = uint32_t(q) * 100u;
+    uint16_t t = uint16_t(scaled / 4300u);
+    if (scaled % 4300u >= 2150u) ++t;  // q / 43, rounded
+    FreqTable[p] = t;
+  }
+}
+
+void ClearFreqTable() {
+  for (uint16_t p = 0; p < kFreqTableSize; ++p) FreqTable[p] = 0;
+}
+
+uint16_t VolumeLevel(uint16_t volume) {
+  uint16_t product = uint16_t(volume * platform::LoadShared16(&module.masterVolume));
+  uint16_t index = uint16_t((product >> 6) + ((product >> 5) & 1));
+  return VolumeTable[index];
+}
+
+}  // namespace player

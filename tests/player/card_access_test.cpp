@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "platform/cpu.h"
+#include "platform/ports.h"
+#include "player/card_access.h"
+#include "player/player.h"
+#include "player/player_state.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace player;
+using player_test::CardSequence;
+using player_test::Rig;
+using player_test::SameAccesses;
+
+CardSequence ExpectedReset(uint16_t base) {
+  CardSequence s(base);
+  s.Out(0x000, 3).Reg8(0x4C, 0).Settle().Reg8(0x4C, 1).Settle();
+  s.Reg8(0x41, 0).Reg8(0x45, 0).Reg8(0x49, 0).Reg8(0x0E, 0xCD).In(0x006);
+  s.Read8(0x41).Read8(0x49).Read8(0x8F);
+  for (int v = 31; v >= 0; --v) s.Select(uint8_t(v)).Reg8(0x00, 3).Reg8(0x0D, 3);
+  s.Read8(0x41).Read8(0x49).Read8(0x8F);
+  s.Reg8(0x4C, 3);
+  for (int v = 0; v <= 13; ++v) s.Select(uint8_t(v)).Reg8(0x06, 63).Reg16(0x09, 0x4E20);
+  s.Out(0x000, 0);
+  return s;
+}
+
+// A timer handler that notes how far the card's log had got when it ran.
+player_test::PortRecorder* watchedCard;
+std::vector<size_t> logSizesAtInterrupts;
+void NotingTimer() {
+  logSizesAtInterrupts.push_back(watchedCard->log.size());
+  platform::Out8(0x20, 0x20);
+}
+
+TEST(ResetCard, ExactSequenceWithTheTimerHeldOff) {
+  Rig rig;
+  player_test::PortRecorder& card = rig.Card();
+  watchedCard = &card;
+  logSizesAtInterrupts.clear();
+  rig.Run([&] {
+    platform::SetInterruptVector(0x08, platform::HandlerAddress(NotingTimer));
+    platform::Out8(0x43, 0x36);  // a timer far faster than the reset
+    platform::Out8(0x40, 20);
+    platform::Out8(0x40, 0);
+    ResetCard();
+    platform::Out8(0x43, 0x36);
+    platform::Out8(0x40, 0);
+    platform::Out8(0x40, 0);
+  });
+  std::vector<player_test::PortAccess> expected = ExpectedReset(0x220).Accesses();
+  EXPECT_TRUE(SameAccesses(expected, card.log));
+  ASSERT_FALSE(logSizesAtInterrupts.empty());
+  EXPECT_EQ(logSizesAtInterrupts.front(), expected.size()) << "the timer ran inside the reset";
+}
+
+TEST(PlayerInit, ResetsAtTheBasePortThenTurnsLineInputOff) {
+  Rig rig;
+  rig.Run([&] {
+    SetBasePort(0x240);
+    PlayerInit();
+  });
+  CardSequence expected = ExpectedReset(0x240);
+  expected.Out(0x000, 1);
+  EXPECT_TRUE(SameAccesses(expected.Accesses(), rig.Card().log));
+}
+
+TEST(SilenceVoices, StopsTheSongsVoicesFromTheLast) {
+  for (uint16_t count : {4, 6, 8}) {
+    Rig rig;
+    rig.Run([&] {
+      module.channelCount = count;
+      SilenceVoices();
+    });
+    CardSequence expected;
+    for (int v = count - 1; v >= 0; --v) expected.Select(uint8_t(v)).Reg8(0x00, 3).Reg8(0x0D, 3);
+    EXPECT_TRUE(SameAccesses(expected.Accesses(), rig.Card().log)) << count << " channels";
+  }
+}
+
+TEST(CardAccess, LocationPairAndSampleByteForms) {
+  EXPECT_EQ(LocationHigh(0x12345), 0x0246);
+  EXPECT_EQ(LocationLow(0x12345), 0x8A00);
+  EXPECT_EQ(LocationHigh(0xFFFFF), 0x1FFF);
+  EXPECT_EQ(LocationLow(0xFFFFF), 0xFE00);
+  Rig rig;
+  rig.Run([&] {
+    SetVoicePan(5, 11);
+    SetLocation(0x0A, 0x12345);
+    WriteSampleByte(0x1ABCD, 0x7F);
+  });
+  CardSequence expected;
+  expected.Select(5).Reg8(0x0C, 11);
+  expected.Reg16(0x0A, 0x0246).Reg16(0x0B, 0x8A00);
+  expected.Reg16(0x43, 0xABCD).Reg8(0x44, 0x01).Out(0x107, 0x7F);
+  EXPECT_TRUE(SameAccesses(expected.Accesses(), rig.Card().log));
+}
+
+}  // namespace

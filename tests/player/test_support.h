@@ -1,0 +1,138 @@
+// Shared pieces of the player's tests: module images built in the test, a
+// recording device on the card's ports, the expected port sequences, and a
+// virtual PC to run the player on.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/core/machine.h"
+#include "platform/far_memory.h"
+
+namespace player_test {
+
+// A ProTracker module image. An empty signature gives the 15-sample layout.
+class ModuleBuilder {
+ public:
+  struct Sample {
+    uint16_t words = 0;
+    uint8_t finetune = 0;
+    uint8_t volume = 64;
+    uint16_t loopStart = 0;   // as stored
+    uint16_t loopLength = 0;  // as stored
+    std::vector<uint8_t> data;  // words x 2 bytes; made up when left empty
+  };
+
+  explicit ModuleBuilder(std::string signature = "M.K.");
+
+  ModuleBuilder& Song(uint8_t length, uint8_t restart, const std::vector<uint8_t>& orders);
+  ModuleBuilder& Order(int index, uint8_t pattern);
+  ModuleBuilder& SetSample(int number, const Sample& sample);
+  ModuleBuilder& Cell(int pattern, int row, int channel, uint16_t sample, uint16_t period, uint8_t effect = 0,
+                      uint8_t param = 0);
+
+  int Channels() const { return channels_; }
+  int SampleCount() const { return signature_.empty() ? 15 : 31; }
+  int PatternCount() const;
+  // Byte offset of the pattern data and of sample number n's data in the image.
+  uint32_t PatternDataOffset() const { return signature_.empty() ? 600 : 1084; }
+  uint32_t SampleDataOffset(int number) const;
+  // The sample bytes as they stand in the image.
+  std::vector<uint8_t> SampleBytes(int number) const;
+  std::vector<uint8_t> Build() const;
+
+ private:
+  std::string signature_;
+  int channels_;
+  uint8_t songLength_ = 1;
+  uint8_t restart_ = 0x7F;
+  uint8_t orders_[128] = {};
+  std::vector<Sample> samples_;
+  std::vector<std::vector<uint8_t>> patterns_;
+};
+
+// One port access as the bus saw it. Read values are not compared.
+struct PortAccess {
+  enum Kind : char { kOut8 = 'o', kOut16 = 'O', kIn8 = 'i', kIn16 = 'I' };
+  Kind kind;
+  uint16_t port;
+  uint16_t value;
+  bool operator==(const PortAccess& o) const {
+    return kind == o.kind && port == o.port && (kind == kIn8 || kind == kIn16 || value == o.value);
+  }
+};
+std::string Describe(const PortAccess& a);
+
+// Stands at the card's ports and records every access; a 16-bit read of the
+// current location answers with the location the test has set.
+class PortRecorder : public machine::PortDevice {
+ public:
+  uint8_t In8(uint16_t port, machine::Clocks now) override;
+  void Out8(uint16_t port, uint8_t value, machine::Clocks now) override;
+  uint16_t In16(uint16_t port, machine::Clocks now) override;
+  void Out16(uint16_t port, uint16_t value, machine::Clocks now) override;
+
+  std::vector<PortAccess> log;
+  uint16_t locationHigh = 0;
+  uint16_t locationLow = 0;
+
+ private:
+  uint8_t selected_ = 0;
+};
+
+// The accesses a piece of player code is expected to make, built with the
+// card's access conventions.
+class CardSequence {
+ public:
+  explicit CardSequence(uint16_t base = 0x220) : base_(base) {}
+  CardSequence& Select(uint8_t voice);
+  CardSequence& Reg8(uint8_t reg, uint8_t value);
+  CardSequence& Reg16(uint8_t reg, uint16_t value);
+  CardSequence& Read8(uint8_t reg);
+  CardSequence& Read16(uint8_t reg);
+  CardSequence& Settle();
+  CardSequence& Location(uint8_t high, uint32_t address);
+  CardSequence& SampleByte(uint32_t address, uint8_t value);
+  CardSequence& Out(uint16_t offset, uint8_t value);
+  CardSequence& In(uint16_t offset);
+  const std::vector<PortAccess>& Accesses() const { return accesses_; }
+
+ private:
+  uint16_t base_;
+  std::vector<PortAccess> accesses_;
+};
+
+::testing::AssertionResult SameAccesses(const std::vector<PortAccess>& expected,
+                                        const std::vector<PortAccess>& actual);
+
+// A virtual PC with the recorder on the card's ports; Run() powers the
+// player on and runs the body as the machine's program.
+class Rig {
+ public:
+  explicit Rig(machine::MachineConfig config = {});
+  ~Rig();
+  void Run(const std::function<void()>& body);
+  machine::Machine& Machine() { return *machine_; }
+  PortRecorder& Card() { return recorder_; }
+  // Writes a file into the machine's current directory.
+  void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes);
+  std::string Directory() const { return directory_; }
+
+ private:
+  std::string directory_;
+  PortRecorder recorder_;
+  std::unique_ptr<machine::Machine> machine_;
+};
+
+// Inside a run: copies an image into a DOS block of its own and returns
+// where it starts.
+platform::FarPtr PlaceImage(const std::vector<uint8_t>& image);
+// Inside a run: lets emulated time pass until the player's millisecond
+// counter reaches ms (one timer interrupt at a time).
+void RunUntilMs(machine::Machine& m, uint32_t ms);
+
+}  // namespace player_test

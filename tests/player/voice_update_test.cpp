@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "player/player_state.h"
+#include "player/tables.h"
+#include "player/voice_update.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace player;
+using player_test::CardSequence;
+using player_test::Rig;
+using player_test::SameAccesses;
+
+ChannelState Voice(uint32_t start, uint16_t end, uint16_t loopStart, uint16_t sampleNum, uint16_t volume) {
+  ChannelState c{};
+  c.sampleStart = start;
+  c.sampleEnd = end;
+  c.loopStart = loopStart;
+  c.sampleNum = c.prevSampleNum = sampleNum;
+  c.volume = c.lastVolume = volume;
+  c.freqControl = 194;
+  return c;
+}
+
+// Volume step of the set-up pass from one level to another.
+void ExpectVolume(CardSequence& s, uint16_t from, uint16_t to) {
+  s.Reg8(0x0D, 3);
+  if ((from >> 8) == (to >> 8))
+    s.Reg16(0x09, to);
+  else if (from > to)
+    s.Reg16(0x07, to).Reg16(0x08, from).Reg8(0x0D, 0x40);
+  else
+    s.Reg16(0x07, from).Reg16(0x08, to).Reg8(0x0D, 0x00);
+}
+
+TEST(VoiceUpdate, NoteStartsSameSampleNotesAndOffsetJumps) {
+  Rig rig;
+  std::vector<player_test::PortAccess> rampDownLog;
+  rig.Run([&] {
+    module.channelCount = 4;
+    module.masterVolume = 64;
+    // 0: a note with a new looping sample; 1: nothing new, a quieter volume;
+    // 2: a note on the same sample from an offset; 3: an offset jump alone.
+    channels[0] = Voice(0x1000, 800, 200, 2, 40);
+    channels[0].prevSampleNum = 1;
+    channels[0].trigger = kTriggerNote;
+    channels[0].voiceMode = 8;
+    channels[1] = Voice(0x3000, 100, 0, 3, 30);
+    channels[1].volume = 20;
+    channels[2] = Voice(0x5000, 900, 0, 4, 63);
+    channels[2].trigger = kTriggerNote;
+    channels[2].startOffset = 0x200;
+    channels[3] = Voice(0x7000, 0x600, 0, 5, 50);
+    channels[3].startOffset = 0x300;
+    channels[3].freqControl = 300;
+    RampDownPass();
+    EXPECT_EQ(channels[0].lastVolume, 0);
+    EXPECT_EQ(channels[1].lastVolume, 30);
+    EXPECT_EQ(channels[2].lastVolume, 0);
+    EXPECT_EQ(channels[3].lastVolume, 0);
+    rampDownLog.swap(rig.Card().log);
+    SetUpPass();
+  });
+  CardSequence rampDown;
+  rampDown.Select(0).Reg8(0x0D, 3).Reg16(0x07, 0x4E20).Reg16(0x08, VolumeTable[40]).Reg8(0x0D, 0x40);
+  rampDown.Select(1);
+  rampDown.Select(2).Reg8(0x0D, 3).Reg16(0x07, 0x4E20).Reg16(0x08, VolumeTable[63]).Reg8(0x0D, 0x40);
+  rampDown.Select(3).Reg8(0x0D, 3).Reg16(0x07, 0x4E20).Reg16(0x08, VolumeTable[50]).Reg8(0x0D, 0x40);
+  EXPECT_TRUE(SameAccesses(rampDown.Accesses(), rampDownLog));
+
+  CardSequence s;
+  s.Select(0).Reg8(0x00, 3).Settle().Location(0x0A, 0x1000).Settle();
+  s.Location(0x04, 0x1000 + 800).Location(0x02, 0x1000 + 200).Reg8(0x00, 3);
+  ExpectVolume(s, 0x4E20, VolumeTable[40]);
+  s.Reg16(0x01, 194);
+  s.Select(1);
+  ExpectVolume(s, VolumeTable[30], VolumeTable[20]);
+  s.Reg16(0x01, 194);
+  s.Select(2).Reg8(0x00, 3).Settle().Location(0x0A, 0x5200).Settle();  // same sample: end and loop kept
+  ExpectVolume(s, 0x4E20, VolumeTable[63]);
+  s.Reg16(0x01, 194);
+  s.Select(3).Location(0x0A, 0x7300).Settle();  // moved, neither stopped nor started
+  ExpectVolume(s, 0x4E20, VolumeTable[50]);
+  s.Reg16(0x01, 300);
+  s.Select(0).Reg8(0x00, 8).Settle();
+  s.Select(1);
+  s.Select(2).Reg8(0x00, 0).Settle();
+  s.Select(3);
+  EXPECT_TRUE(SameAccesses(s.Accesses(), rig.Card().log));
+  for (const ChannelState& c : channels) {
+    EXPECT_EQ(c.trigger, kTriggerNone);
+    EXPECT_EQ(c.startOffset, 0);
+  }
+}
+
+TEST(VoiceUpdate, SampleSwapCarriesThePositionIntoTheNewSample) {
+  struct Case {
+    const char* what;
+    uint16_t prevSampleNum;
+    uint32_t playingAt;  // the card's current location
+    uint16_t sampleEnd, startOffset;
+    uint16_t expectedOffset;
+  };
+  for (const Case& c : {
+           Case{"same distance into the new sample", 1, 0x2000 + 0x123, 0x800, 0, 0x123},
+           Case{"clamped inside the new sample", 1, 0x2000 + 0x900, 0x800, 0, 0x7FF},
+           Case{"an offset on the row wins", 1, 0x2000 + 0x123, 0x800, 0x400, 0x400},
+           Case{"no previous sample starts from the beginning", 0, 0x2000 + 0x123, 0x800, 0, 0},
+           Case{"an empty new sample stays at its start", 1, 0x2000 + 0x123, 0, 0, 0},
+       }) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.Card().locationHigh = uint16_t(c.playingAt >> 7);
+    rig.Card().locationLow = uint16_t((c.playingAt & 0x7F) << 9 | 0x1FF);  // with a fraction
+    rig.Run([&] {
+      module.channelCount = 4;
+      module.masterVolume = 64;
+      sampleTable.dramStart[0] = 0x2000;
+      for (uint16_t ch = 0; ch < 4; ++ch) channels[ch] = Voice(0x100 * ch, 10, 0, 9, 0);
+      channels[1] = Voice(0x9000, c.sampleEnd, 0x10, 2, 33);
+      channels[1].prevSampleNum = c.prevSampleNum;
+      channels[1].trigger = kTriggerSwap;
+      channels[1].voiceMode = 8;
+      channels[1].startOffset = c.startOffset;
+      channels[1].lastVolume = 0;  // as the ramp-down pass left it
+      EXPECT_TRUE(IsRestarting(channels[1]));
+      SetUpPass();
+    });
+    CardSequence s;
+    s.Select(0);
+    ExpectVolume(s, 0x4E20, 0x4E20);
+    s.Reg16(0x01, 194);
+    s.Select(1).Read16(0x0A).Read16(0x0B);
+    s.Location(0x0A, 0x9000 + c.expectedOffset).Settle();
+    s.Location(0x04, 0x9000 + c.sampleEnd).Location(0x02, 0x9010).Reg8(0x00, 8).Settle();
+    ExpectVolume(s, 0x4E20, VolumeTable[33]);
+    s.Reg16(0x01, 194);
+    for (uint8_t ch : {2, 3}) {
+      s.Select(ch);
+      ExpectVolume(s, 0x4E20, 0x4E20);
+      s.Reg16(0x01, 194);
+    }
+    for (uint8_t ch : {0, 1, 2, 3}) s.Select(ch);
+    EXPECT_TRUE(SameAccesses(s.Accesses(), rig.Card().log));
+  }
+}
+
+TEST(VoiceUpdate, SampleNumberAloneNamingTheSameSampleOnlySetsTheVolume) {
+  Rig rig;
+  rig.Run([&] {
+    module.channelCount = 4;
+    module.masterVolume = 32;
+    for (uint16_t ch = 0; ch < 4; ++ch) channels[ch] = Voice(0, 10, 0, 1, 0);
+    channels[0] = Voice(0x100, 500, 0, 1, 10);
+    channels[0].volume = 63;
+    channels[0].trigger = kTriggerSwap;
+    EXPECT_FALSE(IsRestarting(channels[0]));
+    RampDownPass();
+    SetUpPass();
+  });
+  CardSequence s;
+  for (uint8_t ch : {0, 1, 2, 3}) s.Select(ch);
+  s.Select(0);
+  ExpectVolume(s, VolumeTable[5], VolumeTable[32]);  // 10 and 63 at master volume 32
+  s.Reg16(0x01, 194);
+  for (uint8_t ch : {1, 2, 3}) {
+    s.Select(ch);
+    ExpectVolume(s, 0x4E20, 0x4E20);
+    s.Reg16(0x01, 194);
+  }
+  for (uint8_t ch : {0, 1, 2, 3}) s.Select(ch);
+  EXPECT_TRUE(SameAccesses(s.Accesses(), rig.Card().log));
+}
+
+TEST(VoiceUpdate, RestartingRules) {
+  struct Case { uint16_t trigger, sampleNum, prevSampleNum, startOffset; bool restarting; };
+  for (Case c : {Case{2, 1, 1, 0, true}, {1, 2, 1, 0, true}, {1, 1, 1, 0, false}, {0, 1, 1, 5, true},
+                 {0, 1, 2, 0, false}}) {
+    ChannelState ch{};
+    ch.trigger = c.trigger;
+    ch.sampleNum = c.sampleNum;
+    ch.prevSampleNum = c.prevSampleNum;
+    ch.startOffset = c.startOffset;
+    EXPECT_EQ(IsRestarting(ch), c.restarting) << c.trigger << " " << c.sampleNum << " " << c.prevSampleNum;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Mode sets, snapshots and the frame hook.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "machine/core/machine.h"
+#include "machine/core/memory.h"
+#include "machine/vga/frame_render.h"
+#include "machine/vga/retrace_timing.h"
+#include "machine/vga/text_font.h"
+#include "machine/vga/vga.h"
+#include "platform/bios.h"
+#include "platform/far_memory.h"
+#include "platform/ports.h"
+
+namespace machine {
+namespace {
+
+struct VgaMachine {
+  explicit VgaMachine(MachineConfig config = {}) : machine(std::move(config)), vga(machine) {}
+  Machine machine;
+  Vga vga;
+  uint8_t* Window() { return machine.Memory().data() + 0xA0000; }
+  uint8_t* Text() { return machine.Memory().data() + 0xB8000; }
+};
+
+void SetColour(uint8_t k, uint8_t r, uint8_t g, uint8_t b) {
+  platform::Out8(0x3C8, k);
+  platform::Out8(0x3C9, r);
+  platform::Out8(0x3C9, g);
+  platform::Out8(0x3C9, b);
+}
+
+void WaitRetrace() {
+  while (platform::In8(0x3DA) & 0x08) {
+  }
+  while (!(platform::In8(0x3DA) & 0x08)) {
+  }
+}
+
+TEST(VgaModes, GraphicsModeClearsTheWindowAndLoadsTheStandardPalette) {
+  VgaMachine m;
+  std::fill_n(m.Window(), 0x10000, 0x5A);
+  m.machine.Run([] { platform::BiosVideo(0x0013); });
+  EXPECT_EQ(m.machine.BiosServices().VideoMode(), 0x13);
+  EXPECT_EQ(std::count(m.Window(), m.Window() + 0x10000, 0), 0x10000);
+  // The standard palette: text colours, greys, the first ring's corners, black tail.
+  const struct {
+    int index;
+    DacColour colour;
+  } entries[] = {{0, {0, 0, 0}},     {6, {42, 21, 0}},   {15, {63, 63, 63}},  {16, {0, 0, 0}},
+                 {23, {24, 24, 24}}, {31, {63, 63, 63}}, {32, {0, 0, 63}},    {33, {16, 0, 63}},
+                 {36, {63, 0, 63}},  {40, {63, 0, 0}},   {44, {63, 63, 0}},   {48, {0, 63, 0}},
+                 {52, {0, 63, 63}},  {55, {0, 16, 63}},  {56, {31, 31, 63}},  {104, {0, 0, 28}},
+                 {176, {0, 0, 16}},  {247, {11, 12, 16}}, {248, {0, 0, 0}},   {255, {0, 0, 0}}};
+  for (const auto& e : entries) EXPECT_EQ(m.vga.Palette().Colour(uint8_t(e.index)), e.colour) << e.index;
+}
+
+TEST(VgaModes, Bit7KeepsVideoMemoryAndTextModeBlanksTheCells) {
+  VgaMachine m;
+  std::fill_n(m.Window(), 0x10000, 0x5A);
+  uint8_t keptPixel = 0;
+  m.machine.Run([&] {
+    platform::BiosVideo(0x0093);
+    keptPixel = platform::PeekByte(platform::MakeFar(0xA000, 1234));
+    platform::BiosVideo(0x0003);
+  });
+  EXPECT_EQ(keptPixel, 0x5A);
+  EXPECT_EQ(m.machine.BiosServices().VideoMode(), 0x03);
+  for (uint32_t i = 0; i < 0x8000; i += 2) {
+    ASSERT_EQ(m.machine.Memory().Word(0xB800, uint16_t(i)), 0x0720) << i;
+  }
+  EXPECT_EQ(m.vga.Palette().Colour(6), (DacColour{42, 21, 0}));
+  EXPECT_EQ(m.vga.Palette().Colour(16), (DacColour{0, 0, 0}));
+}
+
+TEST(VgaSnapshot, GraphicsPixelsGoThroughTheDacWithRoundedScaling) {
+  VgaMachine m;
+  m.machine.Run([] {
+    platform::BiosVideo(0x13);
+    for (int level = 0; level < 64; ++level) SetColour(uint8_t(level), uint8_t(level), uint8_t(63 - level), 0);
+    for (uint16_t x = 0; x < 64; ++x) platform::PokeByte(platform::MakeFar(0xA000, uint16_t(320 + x)), uint8_t(x));
+    platform::PokeByte(platform::MakeFar(0xA000, 63999), 63);
+  });
+  Frame f = m.vga.Snapshot();
+  ASSERT_EQ(f.width, 320);
+  ASSERT_EQ(f.height, 200);
+  for (int level = 0; level < 64; ++level) {
+    const uint8_t* p = f.Pixel(level, 1);
+    EXPECT_EQ(p[0], std::lround(level * 255.0 / 63)) << level;
+    EXPECT_EQ(p[1], std::lround((63 - level) * 255.0 / 63)) << level;
+    EXPECT_EQ(p[2], 0);
+  }
+  EXPECT_EQ(f.Pixel(319, 199)[0], 255);
+  EXPECT_EQ(f.Pixel(319, 198)[0], 0);  // colour 0: level 0 red
+}
+
+TEST(VgaSnapshot, TextCellsAreNineBySixteenWithLineGraphicsInTheNinthColumn) {
+  VgaMachine m;
+  m.machine.Run([] {
+    platform::PokeWord(platform::MakeFar(0xB800, 0), 0x1E41);           // 'A', yellow on blue
+    platform::PokeWord(platform::MakeFar(0xB800, 2), 0x1EC4);           // horizontal line
+    platform::PokeWord(platform::MakeFar(0xB800, 4), 0x1EB3);           // vertical line
+    platform::PokeWord(platform::MakeFar(0xB800, 2 * (24 * 80 + 79)), 0xF0DB);  // full block, bit 7 set
+  });
+  Frame f = m.vga.Snapshot();
+  ASSERT_EQ(f.width, 720);
+  ASSERT_EQ(f.height, 400);
+  const uint8_t yellow[3] = {255, 255, 85}, blue[3] = {0, 0, 170}, black[3] = {0, 0, 0};
+  auto is = [&](int x, int y, const uint8_t* c) {
+    const uint8_t* p = f.Pixel(x, y);
+    return p[0] == c[0] && p[1] == c[1] && p[2] == c[2];
+  };
+  for (int cell = 0; cell < 3; ++cell) {
+    const uint8_t ch = cell == 0 ? 0x41 : cell == 1 ? 0xC4 : 0xB3;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        bool on = (kTextFont[ch][y] >> (7 - x)) & 1;
+        ASSERT_TRUE(is(9 * cell + x, y, on ? yellow : blue)) << cell << " " << x << "," << y;
+      }
+      bool ninth = ch == 0xC4 && (kTextFont[ch][y] & 1);
+      ASSERT_TRUE(is(9 * cell + 8, y, ninth ? yellow : blue)) << cell << " row " << y;
+    }
+  }
+  // The horizontal line really crosses the cell, and the block ignores blink.
+  int lit = 0;
+  for (int y = 0; y < 16; ++y) lit += is(17, y, yellow);
+  EXPECT_GT(lit, 0);
+  EXPECT_TRUE(is(79 * 9 + 3, 24 * 16 + 5, black));
+}
+
+TEST(VgaFrames, EachRetraceDeliversWhatTheScreenShowsThere) {
+  // DOS calls cost three frames here, so one call passes several retraces.
+  MachineConfig config;
+  config.dosCallCost = 3 * 17025;
+  VgaMachine m(config);
+  std::vector<uint64_t> numbers;
+  std::vector<uint8_t> redAtOrigin;
+  m.vga.SetFrameListener([&](uint64_t n, const Frame& f) {
+    numbers.push_back(n);
+    redAtOrigin.push_back(f.Pixel(0, 0)[0]);
+  });
+  m.machine.Run([] {
+    platform::BiosVideo(0x13);  // a mode set: several frames pass
+    SetColour(1, 63, 0, 0);
+    SetColour(2, 32, 0, 0);
+    platform::PokeByte(platform::MakeFar(0xA000, 0), 1);
+    WaitRetrace();
+    platform::PokeByte(platform::MakeFar(0xA000, 0), 2);
+    WaitRetrace();
+    WaitRetrace();
+  });
+  ASSERT_GE(numbers.size(), 5u);
+  for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], i) << "frames are numbered without gaps";
+  // The mode set's frames show colour 0; then one frame with colour 1, two with colour 2.
+  const size_t n = redAtOrigin.size();
+  EXPECT_EQ(redAtOrigin[n - 3], 255);
+  EXPECT_EQ(redAtOrigin[n - 2], ScaleLevel(32));
+  EXPECT_EQ(redAtOrigin[n - 1], ScaleLevel(32));
+  for (size_t i = 0; i + 3 < n; ++i) EXPECT_EQ(redAtOrigin[i], 0) << i;
+  EXPECT_EQ(numbers.back() + 1, RetraceTiming::RetracesStartedBy(m.machine.Now()));
+}
+
+}  // namespace
+}  // namespace machine

@@ -1,0 +1,123 @@
+// Retrace timing, alone and as a program polling port 0x3DA sees it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "machine/core/machine.h"
+#include "machine/vga/retrace_timing.h"
+#include "machine/vga/vga.h"
+#include "platform/ports.h"
+
+namespace machine {
+namespace {
+
+using T = RetraceTiming;
+
+// Clocks at which the beam reaches a dot position, as a real number.
+long double ClockOfDot(long double dot) { return dot * kPitHz / T::kDotHz; }
+
+TEST(RetraceTiming, RetraceStartsKeepTheExactFrameRateWithoutDrift) {
+  for (uint64_t n : {0ull, 1ull, 2ull, 69ull, 70086ull, 1000000ull, 1000000000ull}) {
+    SCOPED_TRACE(n);
+    long double exact = ClockOfDot((long double)(n) * 359200 + 412 * 800);
+    Clocks start = T::RetraceStart(n);
+    EXPECT_GE((long double)start, exact);
+    EXPECT_LT((long double)start, exact + 1);
+    // Bit 3 rises exactly there.
+    EXPECT_EQ(T::StatusAt(start) & T::kVerticalRetrace, T::kVerticalRetrace);
+    EXPECT_EQ(T::StatusAt(start - 1) & T::kVerticalRetrace, 0);
+    EXPECT_EQ(T::RetracesStartedBy(start), n + 1);
+    EXPECT_EQ(T::RetracesStartedBy(start - 1), n);
+  }
+  // 70.086 Hz: one emulated hour holds 252,310 retraces.
+  EXPECT_EQ(T::RetracesStartedBy(3600 * kPitHz), 252310u);
+}
+
+TEST(RetraceTiming, StatusWalksThroughBlankingAndTwoLinesOfRetraceEachFrame) {
+  struct Edge {
+    uint8_t status;
+    long double line;  // in frame 0, or 449 for the next frame's start
+  };
+  const Edge edges[] = {{0x01, 400}, {0x09, 412}, {0x01, 414}, {0x00, 449}, {0x01, 449 + 400}};
+  Clocks t = 0;
+  EXPECT_EQ(T::StatusAt(t), 0);
+  for (const Edge& e : edges) {
+    SCOPED_TRACE(double(e.line));
+    Clocks next = T::NextStatusChange(t);
+    EXPECT_EQ(T::StatusAt(next), e.status);
+    EXPECT_EQ(T::StatusAt(next - 1), T::StatusAt(t));
+    EXPECT_LT(std::fabs((long double)next - ClockOfDot(e.line * 800)), 1.0L);
+    t = next;
+  }
+}
+
+// The retrace wait of the picture library, polled the same way.
+void PollForRetraceStart() {
+  while (platform::In8(0x3DA) & 0x08) {
+  }
+  while (!(platform::In8(0x3DA) & 0x08)) {
+  }
+}
+
+struct VgaMachine {
+  Machine machine{MachineConfig{}};
+  Vga vga{machine};
+};
+
+TEST(RetracePoll, ReturnsAtTheStartOfTheNextRetraceAndNeverInsideARunningOne) {
+  VgaMachine m;
+  Clocks returnedAt[3] = {};
+  uint64_t readsForFirst = 0;
+  m.machine.Run([&] {
+    uint64_t before = m.machine.ForegroundCalls();
+    PollForRetraceStart();
+    readsForFirst = m.machine.ForegroundCalls() - before;
+    returnedAt[0] = m.machine.Now();
+    // Called a few clocks into the retrace: waits for the following one.
+    platform::In8(0x3C8);
+    platform::In8(0x3C8);
+    PollForRetraceStart();
+    returnedAt[1] = m.machine.Now();
+    m.machine.WaitUntil(T::RetraceStart(5) + 40);  // in the middle of retrace 5
+    PollForRetraceStart();
+    returnedAt[2] = m.machine.Now();
+  });
+  EXPECT_EQ(returnedAt[0], T::RetraceStart(0));
+  EXPECT_EQ(returnedAt[1], T::RetraceStart(1));
+  EXPECT_EQ(returnedAt[2], T::RetraceStart(6));
+  // A handful of reads, not one per clock: the poll is fast-forwarded.
+  EXPECT_LE(readsForFirst, 6u);
+}
+
+TEST(RetracePoll, TimerInterruptsAreTakenWhileAPollWaits) {
+  VgaMachine m;
+  uint32_t ticksBefore = 0, ticksAfter = 0;
+  m.machine.Run([&] {
+    ticksBefore = m.machine.BiosServices().TickCount();
+    for (int i = 0; i < 140; ++i) PollForRetraceStart();  // two seconds
+    ticksAfter = m.machine.BiosServices().TickCount();
+  });
+  // The BIOS clock runs at 18.2 Hz: about 36 ticks in two seconds.
+  EXPECT_GE(ticksAfter - ticksBefore, 35u);
+  EXPECT_LE(ticksAfter - ticksBefore, 37u);
+}
+
+TEST(RetracePoll, InRealTimeEveryWaitStillSeesTheShortRetrace) {
+  VgaMachine m;
+  m.machine.StartRealTime();
+  uint64_t first = 0, last = 0;
+  m.machine.Run([&] {
+    PollForRetraceStart();
+    first = T::RetracesStartedBy(m.machine.Now());
+    for (int i = 0; i < 20; ++i) PollForRetraceStart();
+    last = T::RetracesStartedBy(m.machine.Now());
+  });
+  m.machine.StopRealTime();
+  // The clock moves in 1 ms steps and a retrace lasts 64 us: a poll answered
+  // as of the coarse clock would miss most retraces. Allow for a loaded host.
+  EXPECT_GE(last - first, 20u);
+  EXPECT_LT(last - first, 40u);
+}
+
+}  // namespace
+}  // namespace machine
