@@ -1,6 +1,7 @@
 // Both generators give the same bytes on every run, and the build's files
 // are those bytes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,8 +29,8 @@ TEST_P(GeneratorTest, RunsAreByteIdentical) {
   }
   std::filesystem::remove_all(folder);
   ASSERT_FALSE(runs[0].empty());
-  EXPECT_EQ(runs[0], runs[1]);
-  EXPECT_EQ(runs[0], ReadFile(built)) << "the build's file is out of date";
+  EXPECT_TRUE(runs[0] == runs[1]) << "two runs gave different bytes";
+  EXPECT_TRUE(runs[0] == ReadFile(built)) << "the build's file is out of date";
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, GeneratorTest,

@@ -63,11 +63,6 @@ int DrumNote(Instrument instrument) {
   }
 }
 
-bool IsMelodic(Instrument instrument) {
-  return instrument == kBass || instrument == kLead || instrument == kPadMajor ||
-         instrument == kPadMinor || instrument == kPluck;
-}
-
 uint8_t DefaultVolume(Instrument instrument) {
   switch (instrument) {
     case kKick: return 64;

@@ -52,7 +52,6 @@ enum Instrument : uint8_t {
 // note a drum is always played at.
 int BaseMidi(Instrument instrument);
 int DrumNote(Instrument instrument);
-bool IsMelodic(Instrument instrument);
 // The volume a sample starts its notes at, which balances the mix.
 uint8_t DefaultVolume(Instrument instrument);
 

@@ -33,12 +33,14 @@ Image Fractal() {
       const double ci = kCentreY + (y - kHeight / 2.0 + 0.5) * step * kPixelAspect;
       const double mu = Escape(cr, ci);
       if (mu < 0) {
-        image.At(x, y) = 0;
+        // Inside the set: deep blue, so the banner keeps its edge on the
+        // black screen.
+        image.At(x, y) = Shade(kSky, 0.16 + 0.06 * double(y) / kHeight, x, y);
         continue;
       }
       // Bands on a logarithmic scale of the count, rising and falling (a
       // triangle wave) so that colours never jump.
-      const double bands = Log2(mu + 1) * 1.5;
+      const double bands = Log2(mu + 1) * 2.5;
       const double phase = bands - std::floor(bands);
       const double level = phase < 0.5 ? phase * 2 : 2 - phase * 2;
       image.At(x, y) = Shade(kFire, 0.08 + 0.92 * level, x, y);

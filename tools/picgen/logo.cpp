@@ -72,7 +72,7 @@ Word Layout(const char* text) {
   const double width = x;
   word.scale = (kWidth - 16) / width;
   word.originX = 8 + 0.45 * word.scale;
-  word.originY = kHeight / 2.0 - 3 * word.scale / kPixelAspect;
+  word.originY = kHeight * 0.36 - 3 * word.scale / kPixelAspect;
   return word;
 }
 
@@ -83,6 +83,31 @@ double Distance(const Word& word, double px, double py) {
   for (const Stroke& s : word.strokes)
     for (size_t i = 1; i < s.size(); ++i) best = std::fmin(best, SegmentDistance(p, s[i - 1], s[i]));
   return best;
+}
+
+constexpr double kHorizon = kHeight * 0.62;
+
+uint8_t Background(int x, int y, double dim) {
+  if (y < kHorizon) {
+    const double v = y / kHorizon;
+    if (ValueNoise(x * 0.9, y * 0.9, 77) > 0.982 && dim == 1) return ShadeFlat(kGrey, 0.75);
+    return ShadeFlat(kSky, (0.14 + 0.3 * v) * dim);
+  }
+  // A floor seen from above: a row b rows below the horizon lies at depth
+  // kEye / b. Lines are tested for width on the screen, and left out near
+  // the horizon where they would crowd together.
+  constexpr double kEye = 40, kFocal = 44;
+  const double b = y + 0.5 - kHorizon;
+  const double depth = kEye / b;
+  const double across = (x + 0.5 - kWidth / 2.0) * depth / kFocal;
+  const double along = depth + 0.3;
+  const double acrossPixels = std::fabs(across - std::floor(across + 0.5)) * kFocal / depth;
+  const double alongPixels = std::fabs(along - std::floor(along + 0.5)) * b * b / kEye;
+  if (b < 1.5) return ShadeFlat(kDusk, 0.35 * dim);
+  if (b < 9) return ShadeFlat(kSky, (0.12 + 0.3 * (1 - b / 9)) * dim);
+  if (acrossPixels < 0.75 || alongPixels < 0.6)
+    return ShadeFlat(kDusk, (0.3 + 0.45 * Clamp01(b / (kHeight - kHorizon))) * dim);
+  return ShadeFlat(kSky, 0.12 * dim);
 }
 
 }  // namespace
@@ -110,12 +135,11 @@ Image Logo() {
         image.At(x, y) = ShadeFlat(kGold, 0.2 + 0.75 * Clamp01(light) + sheen);
         continue;
       }
-      // Behind the letters: a night-blue field with a soft shadow down and
-      // to the right of them.
+      // Behind the letters: a night sky over a floor of glowing grid lines
+      // running to the horizon, and the letters' shadow down and to the right.
       const double shadow = Distance(word, x + 0.5 - 2.0, y + 0.5 - 2.0);
       const double dim = shadow < kHalfStroke + 0.15 ? 0.45 : 1.0;
-      const double v = double(y) / kHeight;
-      image.At(x, y) = ShadeFlat(kSky, (0.2 + 0.25 * v) * dim);
+      image.At(x, y) = Background(x, y, dim);
     }
   }
   Frame(image);
