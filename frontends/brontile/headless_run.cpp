@@ -1,8 +1,7 @@
 // The show rendered on the emulated clock alone: deterministic, as fast as
 // the host allows, recording sound, frames and the show's steps if asked.
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,9 +28,9 @@ class WavSink : public machine::AudioSink {
 };
 
 bool MakeDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0777) == 0) return true;
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return std::filesystem::is_directory(path, error);
 }
 
 std::string FramePath(const std::string& dir, uint64_t n) {
