@@ -17,9 +17,6 @@ constexpr uint32_t kEntryFillerBytes = 2;  // between the size and the palette
 // The pixels begin at the paragraph after the block's first one, up to 16
 // bytes into the block.
 constexpr uint32_t kAlignmentSlack = 16;
-// File reads go to far memory: a small DOS block takes the size words and the
-// palette on their way into the slot.
-constexpr uint16_t kScratchParagraphs = kPaletteBytes / 16;
 
 void Check(uint16_t dosError, uint16_t line = __builtin_LINE()) {
   if (dosError != 0) PictureError(dosError, line);
@@ -31,17 +28,22 @@ void ReadExactly(platform::ByteFile& file, platform::FarPtr to, uint16_t count, 
   if (got != count) PictureError(kErrorShortRead, line);
 }
 
-uint16_t ReadWord(platform::ByteFile& file, platform::FarPtr scratch) {
-  ReadExactly(file, scratch, 2);
-  return platform::PeekWord(scratch);
+void ReadExactly(platform::ByteFile& file, uint8_t* to, uint16_t count, uint16_t line = __builtin_LINE()) {
+  uint16_t got = 0;
+  Check(platform::FileReadData(file, to, count, got), line);
+  if (got != count) PictureError(kErrorShortRead, line);
 }
 
-void LoadEntry(platform::ByteFile& file, PictureSlot& slot, uint16_t width, uint16_t height,
-               platform::FarPtr scratch) {
+uint16_t ReadWord(platform::ByteFile& file) {
+  uint8_t bytes[2];
+  ReadExactly(file, bytes, 2);
+  return uint16_t(bytes[0] | (bytes[1] << 8));
+}
+
+void LoadEntry(platform::ByteFile& file, PictureSlot& slot, uint16_t width, uint16_t height) {
   slot.width = width;
   slot.height = height;
-  ReadExactly(file, scratch, kPaletteBytes);
-  platform::CopyFromFar(slot.palette, scratch, kPaletteBytes);
+  ReadExactly(file, slot.palette, kPaletteBytes);
   // A picture of more than 64 KB, or one whose block would pass the heap's
   // largest, cannot be held: the 16-bit request would wrap to a small block.
   const uint32_t pixelCount = uint32_t(width) * height;
@@ -91,23 +93,20 @@ void LoadPictures(const char* name) {
   Check(platform::FileOpen(file, path, platform::kDosReadOnly));
   uint32_t size = 0;
   Check(platform::FileSize(file, size));
-  platform::DosResult scratchBlock = platform::DosAllocate(kScratchParagraphs);
-  if (scratchBlock.error != 0) PictureError(kErrorHeapExhausted);
-  const platform::FarPtr scratch = platform::MakeFar(scratchBlock.value, 0);
 
   uint32_t position = 0;
   for (uint16_t n = 1; position < size; ++n) {
     position += kEntryTagBytes;
     Check(platform::FileSeek(file, position));
-    const uint16_t width = ReadWord(file, scratch);
-    const uint16_t height = ReadWord(file, scratch);
+    const uint16_t width = ReadWord(file);
+    const uint16_t height = ReadWord(file);
     const uint16_t count = uint16_t(uint32_t(width) * height);
     position += 4;
     PictureSlot& slot = SlotNumber(n);
     position += kEntryFillerBytes;
     if (slot.wanted == 1) {
       Check(platform::FileSeek(file, position));
-      LoadEntry(file, slot, width, height, scratch);
+      LoadEntry(file, slot, width, height);
       position += kPaletteBytes + count;
     } else {
       position += kPaletteBytes + count;
@@ -115,7 +114,6 @@ void LoadPictures(const char* name) {
     }
   }
 
-  platform::DosRelease(scratchBlock.value);
   Check(platform::FileClose(file));
 }
 

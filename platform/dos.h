@@ -35,6 +35,8 @@ struct DosSeekResult {
 uint16_t DosGetPsp();                                            // 62h: segment of the PSP
 DosResult DosOpen(const char* name, uint8_t access);             // 3Dh: handle
 DosResult DosRead(uint16_t handle, FarPtr buffer, uint16_t count);  // 3Fh: bytes read
+// 3Fh into the program's own data (DS:DX on a PC): records and tables.
+DosResult DosReadData(uint16_t handle, void* buffer, uint16_t count);
 DosSeekResult DosSeek(uint16_t handle, uint8_t origin, int32_t offset);  // 42h: new position
 DosResult DosClose(uint16_t handle);                             // 3Eh
 DosResult DosAllocate(uint16_t paragraphs);                      // 48h: segment of the block

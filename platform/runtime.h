@@ -25,6 +25,8 @@ uint16_t FilePos(ByteFile& file, uint32_t& position);
 uint16_t FileSeek(ByteFile& file, uint32_t position);
 // Reads up to count bytes; the count delivered is left in got.
 uint16_t FileRead(ByteFile& file, FarPtr buffer, uint16_t count, uint16_t& got);
+// The same into the program's own data.
+uint16_t FileReadData(ByteFile& file, void* buffer, uint16_t count, uint16_t& got);
 uint16_t FileClose(ByteFile& file);
 
 // One line of text on the console (standard output).

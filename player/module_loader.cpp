@@ -38,30 +38,9 @@ uint16_t BigEndianWord(const uint8_t* at) { return uint16_t((at[0] << 8) | at[1]
 
 void SetMasterVolumeValue(uint16_t v) { platform::StoreShared16(&module.masterVolume, v); }
 
-// Reads the module's first bytes into headerBuffer through a far staging
-// block (DOS reads go to far memory). Bytes a short read does not deliver
-// keep headerBuffer's former content.
-bool ReadHeader() {
-  platform::DosResult block = platform::DosAllocate((kHeaderBytes + 15) / 16);
-  if (block.error != 0) return false;
-  loader.headerBlock = block.value;
-  platform::FarPtr staging = platform::MakeFar(loader.headerBlock, 0);
-  platform::CopyToFar(staging, moduleHeader.headerBuffer, kHeaderBytes);
-  SourceRead(kHeaderBytes, staging);
-  platform::CopyFromFar(moduleHeader.headerBuffer, staging, kHeaderBytes);
-  return true;
-}
-
 void RereadShortHeader() {
-  platform::FarPtr staging = platform::MakeFar(loader.headerBlock, 0);
   SourceRewind();
-  SourceRead(kHeader15Bytes, staging);
-  platform::CopyFromFar(moduleHeader.headerBuffer, staging, kHeader15Bytes);
-}
-
-void ReleaseHeaderBlock() {
-  platform::DosRelease(loader.headerBlock);
-  loader.headerBlock = 0;
+  SourceReadData(kHeader15Bytes, moduleHeader.headerBuffer);
 }
 
 bool MatchSignature() {
@@ -155,10 +134,7 @@ void SetInitialPans() {
 
 bool ParseModule() {
   SetMasterVolumeValue(64);
-  if (!ReadHeader()) {
-    module.loadError = kLoadNoMemory;
-    return false;
-  }
+  SourceReadData(kHeaderBytes, moduleHeader.headerBuffer);
   module.channelCount = 4;
   uint16_t songFields = kSongFields31;
   loader.has31Samples = MatchSignature() ? 1 : 0;
@@ -166,7 +142,6 @@ bool ParseModule() {
     RereadShortHeader();
     songFields = kSongFields15;
   }
-  ReleaseHeaderBlock();
   TakeSongFields(songFields);
 
   uint32_t size = uint32_t(loader.patternCount) * 256u * module.channelCount;

@@ -39,6 +39,21 @@ void SourceRead(uint16_t count, platform::FarPtr dest) {
   }
 }
 
+void SourceReadData(uint16_t count, uint8_t* dest) {
+  if (!loader.sourceIsMemory) {
+    platform::DosReadData(loader.fileHandle, dest, count);
+    return;
+  }
+  while (count > 0) {
+    uint32_t room = 0x10000u - loader.readPos.offset;
+    uint16_t piece = room < count ? uint16_t(room) : count;
+    platform::CopyFromFar(dest, loader.readPos, piece);
+    dest += piece;
+    loader.readPos = platform::FarAdvance(loader.readPos, piece);
+    count = uint16_t(count - piece);
+  }
+}
+
 void SourceSkip(uint32_t count) {
   if (loader.sourceIsMemory) {
     loader.readPos = platform::FarAdvance(loader.readPos, count);

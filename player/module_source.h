@@ -11,6 +11,9 @@ bool SourceOpen(const char* name);
 // Reads count bytes to dest; the destination's offset wraps inside its
 // segment. Short reads are not detected.
 void SourceRead(uint16_t count, platform::FarPtr dest);
+// Reads count bytes into the player's own data (the header). Short reads are
+// not detected: bytes not delivered keep the destination's former content.
+void SourceReadData(uint16_t count, uint8_t* dest);
 // Passes over count bytes.
 void SourceSkip(uint32_t count);
 void SourceRewind();

@@ -91,7 +91,6 @@ struct LoaderState {
   uint16_t patternCount;   // 1 + the highest order entry: 1..256
   uint16_t patternSeg;
   uint32_t patternBytes;   // size of the block at patternSeg; 0 while there is none
-  uint16_t headerBlock;    // far staging block for the header reads, during a parse only
   uint16_t sampleBuffer;
   uint32_t dramNext;
 };

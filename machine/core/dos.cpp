@@ -143,6 +143,13 @@ platform::DosResult Dos::Read(uint16_t handle, platform::FarPtr buffer, uint16_t
   return {0, uint16_t(got)};
 }
 
+platform::DosResult Dos::ReadData(uint16_t handle, void* buffer, uint16_t count) {
+  if (handle >= kMaxHandles || !files_[handle]) return {platform::kDosInvalidHandle, 0};
+  size_t got = std::fread(buffer, 1, count, files_[handle]);
+  std::clearerr(files_[handle]);
+  return {0, uint16_t(got)};
+}
+
 platform::DosSeekResult Dos::Seek(uint16_t handle, uint8_t origin, int32_t offset) {
   if (handle >= kMaxHandles || !files_[handle]) return {platform::kDosInvalidHandle, 0};
   if (origin > 2) return {1, 0};  // invalid function

@@ -37,6 +37,7 @@ class Dos {
 
   platform::DosResult Open(const char* name, uint8_t access);
   platform::DosResult Read(uint16_t handle, platform::FarPtr buffer, uint16_t count);
+  platform::DosResult ReadData(uint16_t handle, void* buffer, uint16_t count);
   platform::DosSeekResult Seek(uint16_t handle, uint8_t origin, int32_t offset);
   platform::DosResult Close(uint16_t handle);
   platform::DosResult Allocate(uint16_t paragraphs);

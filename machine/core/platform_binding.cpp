@@ -98,6 +98,11 @@ DosResult DosRead(uint16_t handle, FarPtr buffer, uint16_t count) {
   return c.m.DosServices().Read(handle, buffer, count);
 }
 
+DosResult DosReadData(uint16_t handle, void* buffer, uint16_t count) {
+  DosCall c(M());
+  return c.m.DosServices().ReadData(handle, buffer, count);
+}
+
 DosSeekResult DosSeek(uint16_t handle, uint8_t origin, int32_t offset) {
   DosCall c(M());
   return c.m.DosServices().Seek(handle, origin, offset);
@@ -174,6 +179,11 @@ uint16_t FileSeek(ByteFile& file, uint32_t position) {
 uint16_t FileRead(ByteFile& file, FarPtr buffer, uint16_t count, uint16_t& got) {
   DosCall c(M());
   return c.m.RuntimeServices().FileRead(file, buffer, count, got);
+}
+
+uint16_t FileReadData(ByteFile& file, void* buffer, uint16_t count, uint16_t& got) {
+  DosCall c(M());
+  return c.m.RuntimeServices().FileReadData(file, buffer, count, got);
 }
 
 uint16_t FileClose(ByteFile& file) {

@@ -56,6 +56,12 @@ uint16_t Runtime::FileRead(platform::ByteFile& file, platform::FarPtr buffer, ui
   return r.error;
 }
 
+uint16_t Runtime::FileReadData(platform::ByteFile& file, void* buffer, uint16_t count, uint16_t& got) {
+  platform::DosResult r = machine_.DosServices().ReadData(file.handle, buffer, count);
+  got = r.error ? 0 : r.value;
+  return r.error;
+}
+
 uint16_t Runtime::FileClose(platform::ByteFile& file) {
   platform::DosResult r = machine_.DosServices().Close(file.handle);
   file.open = 0;

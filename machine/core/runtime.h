@@ -25,6 +25,7 @@ class Runtime {
   uint16_t FilePos(platform::ByteFile& file, uint32_t& position);
   uint16_t FileSeek(platform::ByteFile& file, uint32_t position);
   uint16_t FileRead(platform::ByteFile& file, platform::FarPtr buffer, uint16_t count, uint16_t& got);
+  uint16_t FileReadData(platform::ByteFile& file, void* buffer, uint16_t count, uint16_t& got);
   uint16_t FileClose(platform::ByteFile& file);
   void WriteLine(const char* text);
 
