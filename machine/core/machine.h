@@ -33,7 +33,8 @@ struct MachineConfig {
   std::vector<std::string> environment;
   // Host directory that stands for the DOS current directory.
   std::string currentDirectory = ".";
-  // Free conventional memory DOS hands out in blocks (capped by what fits below 0xA000).
+  // Free conventional memory DOS hands out in blocks, capped by what lies
+  // between the program and 0xA000 (about 550 KB).
   uint32_t dosFreeBytes = 600 * 1024;
   // Emulated cost of one port access (about an ISA bus cycle) and of one DOS call.
   Clocks portAccessCost = 1;
