@@ -117,7 +117,7 @@ class Machine {
   // Foreground platform calls made so far: a device can tell a tight poll
   // (nothing else in between) from separate reads.
   uint64_t ForegroundCalls() const { return foregroundCalls_; }
-  bool InInterrupt() const { return !contexts_.empty() && contexts_.size() > 1; }
+  bool InInterrupt() const { return contexts_.size() > 1; }
 
   // Lets emulated time pass until t, taking interrupts as they fall due: a
   // device that makes a polling program wait (headless), or the sleep of a
