@@ -43,7 +43,9 @@ bool TextScreenHolds(machine::RealModeMemory& mem, const char* text) {
   return screen.find(text) != std::string::npos;
 }
 
-ShowRun RunShow(const std::string& folder, Clocks timeLimit = 0) {
+// quitAtStep: the machine is asked to quit (as a closed window does) when
+// that step has finished; 0 for never.
+ShowRun RunShow(const std::string& folder, Clocks timeLimit = 0, int quitAtStep = 0) {
   ShowRun run;
   machine::MachineConfig config;
   config.currentDirectory = folder;
@@ -67,6 +69,7 @@ ShowRun RunShow(const std::string& folder, Clocks timeLimit = 0) {
     if (run.marks.empty()) run.firstMarkRetrace = int64_t(lastRetrace);
     run.marks.push_back({now, step, a == 0xFFFF ? -1 : a, b == 0xFFFF ? -1 : b});
     if (step == 8) run.beforeFirstZoom = pc.vga.Snapshot();
+    if (step == quitAtStep) pc.machine.RequestQuit();
   });
   run.result = pc.machine.Run(ShowMain);
   pc.card.RunUntil(pc.machine.Now());
@@ -160,6 +163,18 @@ TEST(Show, MissingPictureFileIsRuntimeError2WithTheTimerRemoved) {
   EXPECT_EQ(run.finalTimerVector.offset, machine::Bios::kTimerHandlerOffset);
   EXPECT_EQ(run.finalDivisor, 65536u);
   EXPECT_EQ(run.finalMode, 3);
+}
+
+TEST(Show, QuitDuringTheZoomStopsThePlayerAndReturnsToTextMode) {
+  show_test::FixtureFolder folder(true, true);
+  ShowRun run = RunShow(folder.Path(), 0, 8);
+  EXPECT_EQ(run.result.exitCode, 255);
+  EXPECT_EQ(run.result.reason, machine::StopReason::kQuit);
+  EXPECT_EQ(run.marks.back().step, 8);
+  EXPECT_EQ(run.finalMode, 3);
+  EXPECT_EQ(run.finalTimerVector.segment, machine::Bios::kSegment);
+  EXPECT_EQ(run.finalTimerVector.offset, machine::Bios::kTimerHandlerOffset);
+  EXPECT_EQ(run.finalDivisor, 65536u);
 }
 
 TEST(Show, MissingModuleStartsTheShowAndEndsAtTheTimeLimit) {
