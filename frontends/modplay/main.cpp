@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "frontends/modplay/options.h"
 
@@ -25,6 +26,12 @@ int main(int argc, char** argv) {
   if (std::filesystem::path(options.module).filename().string().size() > 254) {
     std::fprintf(stderr, "modplay: the file name is longer than 254 characters\n");
     return 2;
+  }
+  // Live play opens the sound device first; a module that cannot even be
+  // opened is better told before that.
+  if (options.wav.empty() && !std::ifstream(options.module, std::ios::binary)) {
+    std::fprintf(stderr, "modplay: cannot open %s\n", options.module.c_str());
+    return 1;
   }
   int code = options.wav.empty() ? modplay::PlayLive(options) : modplay::RenderWav(options);
   SDL_Quit();
