@@ -264,7 +264,7 @@ void Machine::EmulationThread(Pacer pacer) {
       }
       if (Now() >= waitingFor_ || quitRequested_) advanced_.notify_all();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 
