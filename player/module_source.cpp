@@ -5,6 +5,17 @@
 
 namespace player {
 
+namespace {
+
+// A memory image may be larger than a segment: the read position carries
+// into its segment, so an image is read in pieces that each stay inside one.
+uint16_t PieceAtReadPos(uint16_t count) {
+  uint32_t room = 0x10000u - loader.readPos.offset;
+  return room < count ? uint16_t(room) : count;
+}
+
+}  // namespace
+
 bool SourceOpen(const char* name) {
   if (loader.sourceIsMemory) {
     loader.readPos = loader.imageStart;
@@ -27,11 +38,8 @@ void SourceRead(uint16_t count, platform::FarPtr dest) {
     platform::DosRead(loader.fileHandle, dest, count);
     return;
   }
-  // The image may be larger than a segment: the read position carries into
-  // its segment, in pieces that each stay inside one.
   while (count > 0) {
-    uint32_t room = 0x10000u - loader.readPos.offset;
-    uint16_t piece = room < count ? uint16_t(room) : count;
+    uint16_t piece = PieceAtReadPos(count);
     platform::CopyFarToFar(dest, loader.readPos, piece);
     dest.offset = uint16_t(dest.offset + piece);
     loader.readPos = platform::FarAdvance(loader.readPos, piece);
@@ -45,8 +53,7 @@ void SourceReadData(uint16_t count, uint8_t* dest) {
     return;
   }
   while (count > 0) {
-    uint32_t room = 0x10000u - loader.readPos.offset;
-    uint16_t piece = room < count ? uint16_t(room) : count;
+    uint16_t piece = PieceAtReadPos(count);
     platform::CopyFromFar(dest, loader.readPos, piece);
     dest += piece;
     loader.readPos = platform::FarAdvance(loader.readPos, piece);
