@@ -168,4 +168,28 @@ TEST_F(Modplay, TracesThePortAccesses) {
   EXPECT_NE(first.find("out8 0x220 0x3"), std::string::npos) << first;  // the reset's first access
 }
 
+// A 6-channel module with a slide, a portamento, vibrato, an arpeggio, a
+// volume slide, a retrigger and a pattern break, rendered to a WAV whose
+// bytes are pinned as they were before the renderer's speed work: faster
+// rendering must not change one byte.
+TEST_F(Modplay, RenderOfAModuleWithManyEffectsIsAsPinned) {
+  ModuleBuilder b = SineModule("6CHN");
+  b.SetSample(2, {.words = 1500, .volume = 48});
+  b.SetSample(3, {.words = 400, .volume = 64, .loopStart = 100, .loopLength = 300});
+  b.Song(2, 0, {0, 1});
+  b.Cell(0, 0, 1, 2, 320, 0x1, 0x03).Cell(0, 0, 2, 3, 254, 0x4, 0x46).Cell(0, 0, 3, 3, 170, 0x0, 0x37);
+  b.Cell(0, 4, 4, 2, 640, 0xA, 0x0F).Cell(0, 8, 1, 0, 453, 0x3, 0x08).Cell(0, 12, 5, 3, 339, 0xE, 0x93);
+  b.Cell(0, 16, 0, 1, 381, 0xC, 0x30).Cell(0, 20, 0, 0, 0, 0xD, 0x00);
+  b.Cell(1, 0, 2, 2, 226, 0xF, 0x03).Cell(1, 2, 3, 1, 508, 0x6, 0x02).Cell(1, 6, 5, 0, 0, 0xE, 0xC2);
+  std::string module = Write("effects.mod", b.Build());
+  Outcome o = Run(module + " --wav " + dir_ + "/effects.wav --seconds 6");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  std::ifstream wav(dir_ + "/effects.wav", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(wav)), {});
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3ull;
+  EXPECT_EQ(bytes.size(), 1058320u);
+  EXPECT_EQ(hash, 0xbded9a705f09f6b5ull);
+}
+
 }  // namespace

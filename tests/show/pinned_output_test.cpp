@@ -1,0 +1,65 @@
+// The show's headless output, pinned: the card's sound and the frames the
+// monitor shows, hashed as they were when the pin was taken. Work that is
+// meant to change nothing a user can see or hear (speed, the run model)
+// must leave these hashes as they are; a change to the show's data or its
+// sound updates them on purpose.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <map>
+
+#include "machine/gf1/audio_sink.h"
+#include "machine/pc/standard_pc.h"
+#include "show/show.h"
+
+namespace {
+
+uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = 0xcbf29ce484222325ull) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 0x100000001b3ull;
+  return hash;
+}
+
+// Taken from the show as it stood before the speed and run-model work. The
+// single frames: the first picture after its fade, the middle of the first zoom,
+// the second scene's picture and zoom, the logo at the end.
+constexpr size_t kSoundFrames = 2686109;
+constexpr uint64_t kSoundHash = 0x2b04bb8da337f67eull;
+constexpr uint64_t kFrameCount = 4269;
+constexpr uint64_t kAllFramesHash = 0xbbf2d4066439456aull;
+const std::pair<uint64_t, uint64_t> kPinnedFrames[] = {{600, 0xbdbec9c77936d134ull},
+                                                       {1180, 0x5d686377cfa5f4b4ull},
+                                                       {2300, 0xa7f470d075b13c79ull},
+                                                       {3250, 0xe3a7db28ddb9002aull},
+                                                       {4100, 0xd3c002a0cf469390ull}};
+
+TEST(PinnedOutput, ShowSoundAndFramesAreAsPinned) {
+  machine::MachineConfig config;
+  config.currentDirectory = BRONTILE_DATA_DIR;
+  config.timeLimit = machine::FromMilliseconds(300000);
+  machine::StandardPc pc(config);
+  pc.machine.DosServices().SetConsoleEcho(nullptr);
+  machine::CollectingSink sink;
+  pc.card.SetSink(&sink);
+  uint64_t allFrames = 0xcbf29ce484222325ull, frameCount = 0;
+  std::map<uint64_t, uint64_t> pinned;
+  pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
+    uint64_t h = Fnv1a(frame.rgb.data(), frame.rgb.size());
+    allFrames = Fnv1a(&h, sizeof h, allFrames);
+    ++frameCount;
+    for (const auto& [r, expected] : kPinnedFrames)
+      if (n == r) pinned[n] = h;
+  });
+  machine::ProgramResult result = pc.machine.Run(ShowMain);
+  pc.card.RunUntil(pc.machine.Now());
+  ASSERT_EQ(result.exitCode, 0);
+
+  EXPECT_EQ(sink.FrameCount(), kSoundFrames);
+  EXPECT_EQ(Fnv1a(sink.samples.data(), sink.samples.size() * sizeof(int16_t)), kSoundHash);
+  EXPECT_EQ(frameCount, kFrameCount);
+  EXPECT_EQ(allFrames, kAllFramesHash);
+  for (const auto& [n, h] : kPinnedFrames) EXPECT_EQ(pinned[n], h) << "retrace " << n;
+}
+
+}  // namespace
