@@ -6,7 +6,7 @@
 namespace picgen {
 namespace {
 
-constexpr int kWidth = 136, kHeight = 64;
+constexpr int kWidth = 160, kHeight = 66;
 
 struct Point {
   double x, y;
@@ -85,65 +85,67 @@ double Distance(const Word& word, double px, double py) {
   return best;
 }
 
-constexpr double kHorizon = kHeight * 0.62;
+constexpr double kHorizon = 46;
+constexpr double kSunX = kWidth / 2.0, kSunY = 42, kSunRadius = 30;
 
-uint8_t Background(int x, int y, double dim) {
+// Behind the letters: a dusk sky, the sun's disc cut by bands that widen
+// towards the horizon, and a floor of glowing grid lines running to it.
+Shade Background(double x, double y) {
   if (y < kHorizon) {
     const double v = y / kHorizon;
-    if (ValueNoise(x * 0.9, y * 0.9, 77) > 0.982 && dim == 1) return ShadeFlat(kGrey, 0.75);
-    return ShadeFlat(kSky, (0.14 + 0.3 * v) * dim);
+    const double dx = x - kSunX, dy = (y - kSunY) * kPixelAspect;
+    const double sun = std::sqrt(dx * dx + dy * dy);
+    // Bands across the lower half of the disc, wider further down.
+    const double below = (y - (kSunY - 14)) / 17;
+    const double band = below > 0 ? std::fabs(std::fmod(below * below * 3.5, 1.0) - 0.5) : 1;
+    if (sun < kSunRadius && band > 0.12 + 0.2 * Clamp01(below))
+      return {kGold, 0.95 - 0.45 * Clamp01((y - (kSunY - kSunRadius / kPixelAspect)) / (kSunRadius * 1.6))};
+    const double glow = 1 / (1 + (sun - kSunRadius) * (sun - kSunRadius) / 160);
+    return {kDusk, 0.12 + 0.3 * v * v + 0.3 * glow * (sun > kSunRadius)};
   }
-  // A floor seen from above: a row b rows below the horizon lies at depth
-  // kEye / b. Lines are tested for width on the screen, and left out near
+  // A floor seen from above: a row b below the horizon lies at depth
+  // kEye / b. Lines are a pixel wide on the screen, and fade out towards
   // the horizon where they would crowd together.
-  constexpr double kEye = 40, kFocal = 44;
-  const double b = y + 0.5 - kHorizon;
-  const double depth = kEye / b;
-  const double across = (x + 0.5 - kWidth / 2.0) * depth / kFocal;
-  const double along = depth + 0.3;
+  constexpr double kEye = 40, kFocal = 40;
+  const double b = y - kHorizon;
+  const double depth = kEye / std::fmax(b, 0.05);
+  const double across = (x - kSunX) * depth / kFocal;
   const double acrossPixels = std::fabs(across - std::floor(across + 0.5)) * kFocal / depth;
-  const double alongPixels = std::fabs(along - std::floor(along + 0.5)) * b * b / kEye;
-  if (b < 1.5) return ShadeFlat(kDusk, 0.35 * dim);
-  if (b < 9) return ShadeFlat(kSky, (0.12 + 0.3 * (1 - b / 9)) * dim);
-  if (acrossPixels < 0.75 || alongPixels < 0.6)
-    return ShadeFlat(kDusk, (0.3 + 0.45 * Clamp01(b / (kHeight - kHorizon))) * dim);
-  return ShadeFlat(kSky, 0.12 * dim);
+  const double along = depth * 0.5;
+  const double alongPixels = std::fabs(along - std::floor(along + 0.5)) * 2 * b * b / kEye;
+  const double spacing = 2 * b * b / kEye;  // rows between the last two lines
+  const double line = std::fmax(Smoothstep(0.8, 0.3, acrossPixels), Smoothstep(0.7, 0.2, alongPixels) * Smoothstep(1.5, 4, spacing));
+  const double haze = Smoothstep(6, 0, b);
+  return {kSea, 0.08 + 0.62 * line * (0.35 + 0.65 * Smoothstep(0, 18, b)) + 0.35 * haze};
 }
 
 }  // namespace
 
 Image Logo() {
-  constexpr double kHalfStroke = 0.45, kBevel = 0.3;
+  constexpr double kHalfStroke = 0.45, kBevel = 0.3, kOutline = 0.32;
   const Word word = Layout("BRONTILE");
   const double lx = -0.55, ly = -0.65, lz = 0.52;  // light from the upper left
-  Image image(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const double d = Distance(word, x + 0.5, y + 0.5);
-      if (d < kHalfStroke) {
-        // A bevel: the height rises over kBevel from the edge; its slope,
-        // found by differences, tilts the surface towards or away from the light.
-        auto height = [&](double px, double py) {
-          return Clamp01((kHalfStroke - Distance(word, px, py)) / kBevel);
-        };
-        const double e = 0.35;
-        const double gx = (height(x + 0.5 + e, y + 0.5) - height(x + 0.5 - e, y + 0.5)) / (2 * e);
-        const double gy = (height(x + 0.5, y + 0.5 + e) - height(x + 0.5, y + 0.5 - e)) / (2 * e);
-        const double nx = -gx * 2.2, ny = -gy * 2.2, nz = 1;
-        const double light = (nx * lx + ny * ly + nz * lz) / std::sqrt(nx * nx + ny * ny + nz * nz);
-        const double sheen = 0.25 * (1 - double(y) / kHeight);
-        image.At(x, y) = ShadeFlat(kGold, 0.2 + 0.75 * Clamp01(light) + sheen);
-        continue;
-      }
-      // Behind the letters: a night sky over a floor of glowing grid lines
-      // running to the horizon, and the letters' shadow down and to the right.
-      const double shadow = Distance(word, x + 0.5 - 2.0, y + 0.5 - 2.0);
-      const double dim = shadow < kHalfStroke + 0.15 ? 0.45 : 1.0;
-      image.At(x, y) = Background(x, y, dim);
+  return Render(kWidth, kHeight, [&](double px, double py) {
+    const double fade = EdgeFade(px, py, kWidth, kHeight, 10);
+    const double d = Distance(word, px, py);
+    if (d < kHalfStroke) {
+      // A bevel: the height rises over kBevel from the edge; its slope,
+      // found by differences, tilts the surface towards or away from the light.
+      auto height = [&](double hx, double hy) { return Clamp01((kHalfStroke - Distance(word, hx, hy)) / kBevel); };
+      const double e = 0.35;
+      const double gx = (height(px + e, py) - height(px - e, py)) / (2 * e);
+      const double gy = (height(px, py + e) - height(px, py - e)) / (2 * e);
+      const double nx = -gx * 2.2, ny = -gy * 2.2, nz = 1;
+      const double light = (nx * lx + ny * ly + nz * lz) / std::sqrt(nx * nx + ny * ny + nz * nz);
+      const double sheen = 0.2 * (1 - py / kHeight);
+      return Shade{kGold, (0.25 + 0.7 * Clamp01(light) + sheen) * fade};
     }
-  }
-  Frame(image);
-  return image;
+    // A dark outline keeps the letters clear of the sun behind them.
+    if (d < kHalfStroke + kOutline) return Shade{kStone, 0.0};
+    Shade s = Background(px, py);
+    s.level *= fade;
+    return s;
+  });
 }
 
 }  // namespace picgen
