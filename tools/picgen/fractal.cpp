@@ -6,18 +6,28 @@ namespace picgen {
 namespace {
 
 constexpr int kWidth = 176, kHeight = 104;
-constexpr int kMaxIterations = 400;
+constexpr int kMaxIterations = 1000;
 // The set hangs in the sky to the upper left; the sun rises to the lower
 // right, on the centre of the second zoom.
 constexpr double kSetX = 66, kSetY = 44, kUnitsPerPixel = 0.026, kSetCentre = -0.65;
 constexpr double kSunX = kFractalSunX + 0.5, kHorizon = kFractalSunY + 0.5, kSunRadius = 9;
 
-// Smooth escape count, or a negative value inside the set.
-double Escape(double cr, double ci) {
-  double zr = 0, zi = 0;
+// Distance from c to the set in pixels, estimated from the escaping orbit
+// and its derivative, or a negative value inside the set. A glow that
+// falls off with it is smooth, where escape counts break into specks along
+// the filaments.
+double Distance(double cr, double ci) {
+  double zr = 0, zi = 0, dr = 0, di = 0;
   for (int n = 0; n < kMaxIterations; ++n) {
     const double rr = zr * zr, ii = zi * zi;
-    if (rr + ii > 256) return n + 1 - Log2(Log2(rr + ii) / 2);
+    if (rr + ii > 1e6) {
+      const double z = std::sqrt(rr + ii), dz = std::sqrt(dr * dr + di * di);
+      return 0.5 * z * Log2(z) * 0.69314718055994530942 / dz / kUnitsPerPixel;
+    }
+    // z' = 2 z z' + 1, then z = z^2 + c.
+    const double ndr = 2 * (zr * dr - zi * di) + 1, ndi = 2 * (zr * di + zi * dr);
+    dr = ndr;
+    di = ndi;
     zi = 2 * zr * zi + ci;
     zr = rr - ii + cr;
   }
@@ -37,13 +47,11 @@ Shade Above(double x, double y) {
   const Shade sky{kDusk, 0.14 + 0.4 * v * v + 0.35 * glow};
   const double cr = kSetCentre + (x - kSetX) * kUnitsPerPixel;
   const double ci = (y - kSetY) * kUnitsPerPixel * kPixelAspect;
-  const double mu = Escape(cr, ci);
-  // Inside: a dark planet. Outside: a rim of light that is brightest where
-  // the escape is slowest, on the set's edge.
-  if (mu < 0) return {kStone, 0.05};
-  const double rim = Clamp01((Log2(mu + 1) - 3.2) / 3.6);
-  const double light = 0.1 + 0.88 * std::sqrt(rim);
-  if (rim > 0 && light > sky.level + 0.04) return {kGold, light};
+  const double d = Distance(cr, ci);
+  // Inside: a dark planet. Outside: a rim of light, brightest on its edge.
+  if (d < 0) return {kStone, 0.04 + 0.16 * Clamp01(1 - y / kHorizon)};
+  const double light = 0.85 / (1 + d * d / 0.9);
+  if (light > sky.level + 0.04) return {kGold, light};
   return sky;
 }
 

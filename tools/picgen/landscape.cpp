@@ -19,7 +19,7 @@ double SunDistance(double x, double y) {
 double Headland(double x) {
   const double left = Smoothstep(100, 10, x), right = Smoothstep(160, 228, x);
   const double rise = 44 * left * left + 34 * right * right;
-  return kHorizon - rise * (0.75 + 0.25 * FractalNoise(x / 16, 3.5, 4, 11));
+  return kHorizon - rise * (0.75 + 0.25 * FractalNoise(x / 16, 3.5, 2, 11));
 }
 
 // What lies above the horizon at (x, y): sky, sun or headland.
@@ -27,9 +27,10 @@ Shade Above(double x, double y) {
   const double sun = SunDistance(x, y);
   const double top = Headland(x);
   if (y >= top) {
-    // Rock, darkest low down, with a rim of light along the crest.
-    const double rim = 0.16 * Smoothstep(3, 0, y - top) * (0.5 + 0.5 * Smoothstep(90, 20, std::fabs(x - kSunX)));
-    return {kStone, 0.1 + 0.06 * FractalNoise(x / 5, y / 4, 3, 13) + rim};
+    // Rock in the dusk's darkest blues, with a rim of light along the
+    // crest; in the sky's ramp, so its edge blends into the sky.
+    const double rim = 0.12 * Smoothstep(3, 0, y - top) * (0.5 + 0.5 * Smoothstep(90, 20, std::fabs(x - kSunX)));
+    return {kDusk, 0.08 + 0.07 * FractalNoise(x / 5, y / 4, 3, 13) + rim};
   }
   if (sun < kSunRadius) return {kGold, 0.98 - 0.12 * (sun / kSunRadius) * (sun / kSunRadius)};
   const double v = y / kHorizon;  // 0 at the top, 1 at the horizon

@@ -72,7 +72,7 @@ Word Layout(const char* text) {
   const double width = x;
   word.scale = (kWidth - 16) / width;
   word.originX = 8 + 0.45 * word.scale;
-  word.originY = kHeight * 0.36 - 3 * word.scale / kPixelAspect;
+  word.originY = kHeight * 0.3 - 3 * word.scale / kPixelAspect;
   return word;
 }
 
@@ -96,7 +96,7 @@ Shade Background(double x, double y) {
     const double dx = x - kSunX, dy = (y - kSunY) * kPixelAspect;
     const double sun = std::sqrt(dx * dx + dy * dy);
     // Bands across the lower half of the disc, wider further down.
-    const double below = (y - (kSunY - 14)) / 17;
+    const double below = (y - (kSunY - 4)) / 10;
     const double band = below > 0 ? std::fabs(std::fmod(below * below * 3.5, 1.0) - 0.5) : 1;
     if (sun < kSunRadius && band > 0.12 + 0.2 * Clamp01(below))
       return {kGold, 0.95 - 0.45 * Clamp01((y - (kSunY - kSunRadius / kPixelAspect)) / (kSunRadius * 1.6))};
@@ -104,19 +104,27 @@ Shade Background(double x, double y) {
     return {kDusk, 0.12 + 0.3 * v * v + 0.3 * glow * (sun > kSunRadius)};
   }
   // A floor seen from above: a row b below the horizon lies at depth
-  // kEye / b. Lines are a pixel wide on the screen, and fade out towards
+  // kEye / b. Lines are about two pixels wide on the screen, so that where
+  // two cross the crossing is no brighter than the lines, and fade out towards
   // the horizon where they would crowd together.
   constexpr double kEye = 40, kFocal = 40;
   const double b = y - kHorizon;
   const double depth = kEye / std::fmax(b, 0.05);
   const double across = (x - kSunX) * depth / kFocal;
   const double acrossPixels = std::fabs(across - std::floor(across + 0.5)) * kFocal / depth;
-  const double along = depth * 0.5;
-  const double alongPixels = std::fabs(along - std::floor(along + 0.5)) * 2 * b * b / kEye;
+  // The lines across the view fall on whole rows, so a crossing adds no
+  // light to either line.
+  const double rowB = std::floor(y) + 0.5 - kHorizon;
+  const double along = kEye / std::fmax(rowB, 0.05) * 0.5;
+  const double alongPixels = std::fabs(along - std::floor(along + 0.5)) * 2 * rowB * rowB / kEye;
   const double spacing = 2 * b * b / kEye;  // rows between the last two lines
-  const double line = std::fmax(Smoothstep(0.8, 0.3, acrossPixels), Smoothstep(0.7, 0.2, alongPixels) * Smoothstep(1.5, 4, spacing));
+  // Lines running into the distance crowd where they slant: their spacing
+  // square to themselves decides how far they show.
+  const double slant = b / std::sqrt(b * b + (x - kSunX) * (x - kSunX));
+  const double line = std::fmax(Smoothstep(1.1, 0.5, acrossPixels) * Smoothstep(2.5, 5, kFocal / depth * slant),
+                               Smoothstep(1.0, 0.45, alongPixels) * Smoothstep(2, 5, spacing));
   const double haze = Smoothstep(6, 0, b);
-  return {kSea, 0.08 + 0.62 * line * (0.35 + 0.65 * Smoothstep(0, 18, b)) + 0.35 * haze};
+  return {kSea, 0.08 + 0.92 * line * (0.4 + 0.6 * Smoothstep(0, 16, b)) + 0.35 * haze};
 }
 
 }  // namespace

@@ -26,10 +26,10 @@ struct Ball {
 // The golden sphere stands where the zoom starts, in the middle.
 constexpr Ball kBalls[] = {
     {{0, 0.85, 1.0}, 0.85, kGold, 0.15},
-    {{1.75, 0.42, 0.3}, 0.42, kStone, 0.7},
-    {{-1.7, 0.34, 0.0}, 0.34, kStone, 0.55},
+    {{1.75, 0.42, 0.3}, 0.42, kStone, 0.4},
+    {{-1.7, 0.34, 0.0}, 0.34, kStone, 0.3},
 };
-const Vec kLight = Normalise({-0.5, 0.9, -0.6});
+const Vec kLight = Normalise({-0.35, 0.6, -0.75});
 
 struct Hit {
   double distance;
@@ -81,7 +81,7 @@ double Radiance(Vec from, Vec dir, int depth, Ramp& ramp) {
     const bool dark = (int(std::floor(point.x * 1.25)) + int(std::floor(point.z * 1.25))) & 1;
     const double fade = 1 / (1 + 0.04 * hit.distance * hit.distance);
     ramp = kSea;
-    return ((dark ? 0.3 : 0.62) * (shadowed ? 0.45 : 1.0)) * fade + 0.08;
+    return ((dark ? 0.3 : 1.0) * (shadowed ? 0.45 : 1.0)) * fade + 0.06;
   }
   const Ball& ball = kBalls[hit.ball];
   const Vec normal = Normalise(point - ball.centre);
@@ -94,7 +94,7 @@ double Radiance(Vec from, Vec dir, int depth, Ramp& ramp) {
     mirror = Radiance(point, reflected, 1, ignored);
   }
   ramp = ball.ramp;
-  return (0.12 + 0.6 * diffuse) * (1 - ball.mirror) + mirror * ball.mirror + 0.5 * specular;
+  return (0.15 + 0.75 * diffuse) * (1 - ball.mirror) + mirror * ball.mirror + 0.6 * specular;
 }
 
 }  // namespace
