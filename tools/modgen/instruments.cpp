@@ -225,7 +225,7 @@ Sample Lead(double cyclesPerSample, double rate) {
   std::vector<double> s(attack + loop.length);
   for (size_t i = 0; i < s.size(); ++i) {
     const double t = std::min(i / rate, settle);
-    const double cutoff = 1900 + 2200 * Exp(-t / 0.05);
+    const double cutoff = 2600 + 2200 * Exp(-t / 0.05);
     const double level = (0.85 + 0.15 * Exp(-t / 0.05)) * Attack(i / rate, 0.006);
     double sum = 0;
     for (double c : {c1, c2}) {
@@ -235,7 +235,7 @@ Sample Lead(double cyclesPerSample, double rate) {
     }
     s[i] = level * sum;
   }
-  Saturate(s, 4.0);
+  Saturate(s, 3.0);
   return {"lead", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kLead)};
 }
 
@@ -279,19 +279,44 @@ Sample Pad(double cyclesPerSample, double rate, Chord chord) {
     double cycles;  // per sample
     double amplitude;
   };
-  std::vector<Partial> partials;
-  Noise signs(chord == Chord::kMajor ? 0x3a1 : 0x3a2);
-  for (int tone = 0; tone < 4; ++tone) {
-    for (int detune : {-1, 0, 1}) {
-      for (int k = 1; k <= 6; ++k) {
-        const double c = double(k * (loop.cycles[tone] + detune)) / loop.length;
-        if (c >= 0.45) break;
-        // Cosines about the seam with random signs: symmetric there, and
-        // without the peak that equal signs would pile up.
-        const double sign = signs.Next() < 0 ? -1 : 1;
-        const double amplitude = weights[tone] / (k * std::sqrt(double(k))) * (detune ? 0.7 : 1.0);
-        partials.push_back({c, sign * amplitude});
+  // Cosines about the seam, each with a sign: symmetric there. Of a few
+  // sets of random signs the one with the lowest crest is kept: the chord
+  // is as loud as it can be for its peak without any distortion.
+  const auto chordOf = [&](uint32_t seed) {
+    std::vector<Partial> partials;
+    Noise signs(seed);
+    for (int tone = 0; tone < 4; ++tone) {
+      for (int detune : {-1, 0, 1}) {
+        for (int k = 1; k <= 6; ++k) {
+          const double c = double(k * (loop.cycles[tone] + detune)) / loop.length;
+          if (c >= 0.45) break;
+          const double sign = signs.Next() < 0 ? -1 : 1;
+          const double amplitude = weights[tone] / (k * std::sqrt(double(k))) * (detune ? 0.7 : 1.0);
+          partials.push_back({c, sign * amplitude});
+        }
       }
+    }
+    return partials;
+  };
+  const auto crest = [&](const std::vector<Partial>& partials) {
+    double peak = 0, power = 0;
+    for (int i = 0; i < loop.length; i += 3) {
+      double sum = 0;
+      for (const Partial& p : partials) sum += p.amplitude * Cos(kTwoPi * SeamPhase(i, 0, p.cycles));
+      peak = std::fmax(peak, std::fabs(sum));
+      power += sum * sum;
+    }
+    return peak / std::sqrt(power / (loop.length / 3));
+  };
+  const uint32_t base = chord == Chord::kMajor ? 0x3a100 : 0x3a200;
+  std::vector<Partial> partials = chordOf(base);
+  double best = crest(partials);
+  for (uint32_t seed = base + 1; seed < base + 12; ++seed) {
+    std::vector<Partial> candidate = chordOf(seed);
+    const double c = crest(candidate);
+    if (c < best) {
+      best = c;
+      partials = std::move(candidate);
     }
   }
   std::vector<double> s(attack + loop.length);
@@ -301,7 +326,7 @@ Sample Pad(double cyclesPerSample, double rate, Chord chord) {
     const double x = std::min(double(i) / attack, 1.0);
     s[i] = sum * x * x * (3 - 2 * x);
   }
-  Saturate(s, 5.0);
+  Saturate(s, 3.0);
   return {chord == Chord::kMajor ? "pad major" : "pad minor", Quantise(s, kPeak), attack, loop.length,
           DefaultVolume(chord == Chord::kMajor ? kPadMajor : kPadMinor)};
 }
