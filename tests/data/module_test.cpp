@@ -121,7 +121,8 @@ TEST_F(ModuleTest, ShowsOffThePlayersEffects) {
     const char* name;
   } kWanted[] = {{0x0, "arpeggio"},     {0x1, "slide up"},     {0x2, "slide down"}, {0x3, "tone portamento"},
                  {0x4, "vibrato"},      {0x9, "sample offset"}, {0xA, "volume slide"}, {0xE9, "retrigger"},
-                 {0xEC, "note cut"},    {0xED, "note delay"},  {0xF, "speed or tempo"}};
+                 {0xEC, "note cut"},    {0xED, "note delay"},  {0xF, "speed or tempo"},
+                 {0xD, "pattern break"}};
   for (const auto& w : kWanted) EXPECT_TRUE(used.count(w.effect)) << w.name << " is never used";
 }
 

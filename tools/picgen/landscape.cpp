@@ -36,8 +36,8 @@ Shade Above(double x, double y) {
   const double v = y / kHorizon;  // 0 at the top, 1 at the horizon
   const double glow = 1 / (1 + (sun - kSunRadius) * (sun - kSunRadius) / 500);
   // Thin bands of cloud, lit from below near the sun.
-  const double cloud = Smoothstep(0.55, 0.8, FractalNoise(x / 60, y / 5, 4, 17)) * Smoothstep(0.2, 0.6, v);
-  return {kDusk, 0.2 + 0.45 * v * v + 0.3 * glow + 0.08 * cloud * (glow * 2 - 0.5)};
+  const double cloud = Smoothstep(0.5, 0.75, FractalNoise(x / 50, y / 3.5, 4, 17)) * Smoothstep(0.1, 0.45, v);
+  return {kDusk, 0.2 + 0.45 * v * v + 0.3 * glow + cloud * (0.45 * glow - 0.1)};
 }
 
 Shade At(double x, double y) {
