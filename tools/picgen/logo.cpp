@@ -85,8 +85,8 @@ double Distance(const Word& word, double px, double py) {
   return best;
 }
 
-constexpr double kHorizon = 46;
-constexpr double kSunX = kWidth / 2.0, kSunY = 42, kSunRadius = 30;
+constexpr double kHorizon = 40;
+constexpr double kSunX = kWidth / 2.0, kSunY = 37, kSunRadius = 28;
 
 // Behind the letters: a dusk sky, the sun's disc cut by bands that widen
 // towards the horizon, and a floor of glowing grid lines running to it.
