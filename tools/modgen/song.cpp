@@ -57,6 +57,12 @@ void Pads(Score& s, const Changes& changes, Effect first = {}) {
                i == 0 ? first : Effect{});
 }
 
+// The pads at full strength, for the build and the chorus.
+void FullPads(Score& s, const Changes& changes) {
+  for (size_t i = 0; i < changes.chords.size(); ++i)
+    s.PadChord(int(i) * changes.rows, kPads, changes.chords[i].padRoot, changes.chords[i].chord, fx::SetVolume(63));
+}
+
 void Bass(Score& s, const Changes& changes, const std::vector<const char*>& rhythms, int volume = -1) {
   for (size_t bar = 0; bar < rhythms.size(); ++bar)
     s.BassBar(int(bar) * 16, kBassLine, kBass, kBassHigh, changes.chords[bar].bassRoot, rhythms[bar], volume);
@@ -82,7 +88,7 @@ void Plucks(Score& s, const Changes& changes, int firstBar, int lastBar, const c
 }
 
 // The verse holds back, so that the build and the chorus lift.
-constexpr int kVerseLead = 28, kVerseBass = 30;
+constexpr int kVerseLead = 40, kVerseBass = 34;
 
 constexpr const char* kGroove = "R..RO.R.R..RO.R.";
 constexpr const char* kEights = "R.R.O.R.R.R.O.R.";
@@ -114,7 +120,7 @@ void IntroDrive(Score& s) {
   s.Break(31, 0);
 }
 
-const char* const kVerseKit = "K...s..gk.k.s..g K...s..gk.f.s.ss";
+const char* const kVerseKit = "K...s...k.k.s... k...s...k.f.s.ss";
 
 // Verse, first half: the lead enters over a crash with the drums, the bass
 // and its echo alone, the song's thinnest stretch.
@@ -157,7 +163,7 @@ void BridgeGlide(Score& s) {
 // roll wind up to the chorus and the second zoom.
 void BridgeBuild(Score& s) {
   const Changes changes{{kDm, kEm, kF, kG}, 8};
-  Pads(s, changes);
+  FullPads(s, changes);
   BassHalves(s, changes, {"R.R.O.R.", "R.R.O.R.", "R.R.R.R.", "RRRRRRRR"});
   s.Melody(0, kMelody, kLead, "D5:2 F5:2 A5:4~  G5:2 E5:2 B4:4~  A4:2 C5:2 F5:4  G5:8~");
   s.NoteIndex(16, kColour, kNoise, 0, fx::SetVolume(10));
@@ -172,7 +178,7 @@ void BridgeBuild(Score& s) {
 // chord every half bar; it breaks into the close's last bar.
 void Chorus(Score& s) {
   const Changes changes{{kAm, kF, kC, kG}, 8};
-  Pads(s, changes);
+  FullPads(s, changes);
   BassHalves(s, changes, {"R..RO.R.", "R..RO.RO", "R..RO.R.", "R..RO.RO"});
   s.Hit(0, kColour, kCrash);
   PluckHalves(s, changes, 1, "x.x.x.x.");
