@@ -5,7 +5,7 @@
 namespace picgen {
 namespace {
 
-constexpr int kWidth = 176, kHeight = 104;
+constexpr int kWidth = 168, kHeight = 100;
 constexpr int kMaxIterations = 1000;
 // The set hangs in the sky to the upper left; the sun rises to the lower
 // right, on the centre of the second zoom.

@@ -5,7 +5,7 @@
 namespace picgen {
 namespace {
 
-constexpr int kWidth = 232, kHeight = 112;
+constexpr int kWidth = 232, kHeight = 132;
 // The sun's centre sits on the horizon, on the centre of the first zoom.
 constexpr double kSunX = kLandscapeSunX + 0.5, kHorizon = kLandscapeSunY + 0.5, kSunRadius = 12;
 

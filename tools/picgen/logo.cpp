@@ -6,7 +6,7 @@
 namespace picgen {
 namespace {
 
-constexpr int kWidth = 160, kHeight = 66;
+constexpr int kWidth = 152, kHeight = 57;
 
 struct Point {
   double x, y;
@@ -72,7 +72,7 @@ Word Layout(const char* text) {
   const double width = x;
   word.scale = (kWidth - 16) / width;
   word.originX = 8 + 0.45 * word.scale;
-  word.originY = kHeight * 0.3 - 3 * word.scale / kPixelAspect;
+  word.originY = kHeight * 0.28 - 3 * word.scale / kPixelAspect;
   return word;
 }
 
@@ -85,8 +85,8 @@ double Distance(const Word& word, double px, double py) {
   return best;
 }
 
-constexpr double kHorizon = 40;
-constexpr double kSunX = kWidth / 2.0, kSunY = 37, kSunRadius = 28;
+constexpr double kHorizon = 35;
+constexpr double kSunX = kWidth / 2.0, kSunY = 32, kSunRadius = 25;
 
 // Behind the letters: a dusk sky, the sun's disc cut by bands that widen
 // towards the horizon, and a floor of glowing grid lines running to it.
@@ -96,7 +96,7 @@ Shade Background(double x, double y) {
     const double dx = x - kSunX, dy = (y - kSunY) * kPixelAspect;
     const double sun = std::sqrt(dx * dx + dy * dy);
     // Bands across the lower half of the disc, wider further down.
-    const double below = (y - (kSunY - 4)) / 10;
+    const double below = (y - (kSunY - 1)) / 9;
     const double band = below > 0 ? std::fabs(std::fmod(below * below * 3.5, 1.0) - 0.5) : 1;
     if (sun < kSunRadius && band > 0.12 + 0.2 * Clamp01(below))
       return {kGold, 0.95 - 0.45 * Clamp01((y - (kSunY - kSunRadius / kPixelAspect)) / (kSunRadius * 1.6))};

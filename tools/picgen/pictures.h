@@ -8,7 +8,8 @@
 namespace picgen {
 
 // Slot 1, drawn at (40, 45): the sun setting into the sea between dark
-// headlands; the sun sits on the first zoom's centre (165, 140).
+// headlands; the sun sits on the first zoom's centre (165, 140), and the
+// sea reaches below the zoomed picture's lower edge.
 Image Landscape();
 // Slot 2, zoomed about (165, 140): a golden sphere, the sun up close, with
 // two of stone on a floor of sea-green tiles under the dusk.

@@ -5,7 +5,7 @@
 namespace picgen {
 namespace {
 
-constexpr int kWidth = 144, kHeight = 72;
+constexpr int kWidth = 136, kHeight = 68;
 
 struct Vec {
   double x, y, z;
