@@ -210,7 +210,7 @@ Sample Bass(double cyclesPerSample, double rate, Instrument instrument, const ch
            });
   }
   Saturate(s, 3.0);
-  return {name, Quantise(s, kPeak), attack, loop.length, DefaultVolume(instrument)};
+  return {name, Quantise(s, kPeak), attack, loop.length, DefaultVolume(instrument), c};
 }
 
 // Two sawtooths a cycle either side of the note over a long loop (a few
@@ -236,7 +236,7 @@ Sample Lead(double cyclesPerSample, double rate) {
     s[i] = level * sum;
   }
   Saturate(s, 3.0);
-  return {"lead", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kLead)};
+  return {"lead", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kLead), loop.CyclesPerSample()};
 }
 
 // The loop length for a chord whose every tone is a whole number of cycles
@@ -328,7 +328,7 @@ Sample Pad(double cyclesPerSample, double rate, Chord chord) {
   }
   Saturate(s, 3.0);
   return {chord == Chord::kMajor ? "pad major" : "pad minor", Quantise(s, kPeak), attack, loop.length,
-          DefaultVolume(chord == Chord::kMajor ? kPadMajor : kPadMinor)};
+          DefaultVolume(chord == Chord::kMajor ? kPadMajor : kPadMinor), double(loop.cycles[0]) / loop.length};
 }
 
 // A bright pulse wave that decays quickly to a quiet sustain: each stroke of
@@ -348,11 +348,8 @@ Sample Pluck(double cyclesPerSample, double rate) {
            });
   }
   Saturate(s, 2.5);
-  return {"pluck", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kPluck)};
+  return {"pluck", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kPluck), c};
 }
-
-// The fundamental of a looped sample in cycles per sample, as its loop holds it.
-double LoopPitch(const Sample& s, int cycles) { return double(cycles) / s.loopLength; }
 
 }  // namespace
 
@@ -370,22 +367,16 @@ std::vector<Sample> BuildInstruments(const NoteUsage& usage) {
   samples.push_back(OpenHat(hatRate));
   samples.push_back(Crash(drumRate));
   samples.push_back(NoiseSweep(drumRate));
-  const auto tone = [&](Instrument instrument, Sample sample, int cycles) {
-    CheckIntonation(instrument, usage, LoopPitch(sample, cycles), sample.name.c_str());
+  const auto tone = [&](Instrument instrument, Sample sample) {
+    CheckIntonation(instrument, usage, sample.pitch, sample.name.c_str());
     samples.push_back(std::move(sample));
   };
-  const auto cyclesOf = [&](Instrument instrument, int wanted) {
-    return ChooseLoop(Tuning(instrument, usage), wanted).cycles;
-  };
-  tone(kBass, Bass(Tuning(kBass, usage), melodicRate, kBass, "bass"), cyclesOf(kBass, 2048));
-  tone(kBassHigh, Bass(Tuning(kBassHigh, usage), melodicRate, kBassHigh, "bass high"), cyclesOf(kBassHigh, 2048));
-  tone(kLead, Lead(Tuning(kLead, usage), melodicRate), cyclesOf(kLead, 8192));
-  for (Chord chord : {Chord::kMajor, Chord::kMinor}) {
-    const Instrument pad = chord == Chord::kMajor ? kPadMajor : kPadMinor;
-    const int intervals[4] = {0, chord == Chord::kMajor ? 4 : 3, 7, 12};
-    tone(pad, Pad(Tuning(pad, usage), melodicRate, chord), ChooseChordLoop(Tuning(pad, usage), intervals).cycles[0]);
-  }
-  tone(kPluck, Pluck(Tuning(kPluck, usage), melodicRate), cyclesOf(kPluck, 1024));
+  tone(kBass, Bass(Tuning(kBass, usage), melodicRate, kBass, "bass"));
+  tone(kBassHigh, Bass(Tuning(kBassHigh, usage), melodicRate, kBassHigh, "bass high"));
+  tone(kLead, Lead(Tuning(kLead, usage), melodicRate));
+  tone(kPadMajor, Pad(Tuning(kPadMajor, usage), melodicRate, Chord::kMajor));
+  tone(kPadMinor, Pad(Tuning(kPadMinor, usage), melodicRate, Chord::kMinor));
+  tone(kPluck, Pluck(Tuning(kPluck, usage), melodicRate));
   for (Sample& s : samples) SealLoop(s);
   if (samples.size() != kInstrumentCount) throw std::logic_error("instrument list out of step");
   return samples;
