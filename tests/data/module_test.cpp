@@ -199,19 +199,6 @@ TEST_F(ModuleTest, ReachesTheShowsPositionsWithTimeForItsScenes) {
   EXPECT_LT(previous, 40000);
 }
 
-// The played rows in order, with what each holds, for the checks below.
-struct PlayedCell {
-  int index;  // in play order
-  int pattern, row, channel;
-};
-
-std::vector<std::vector<PlayedCell>> PlayedChannels(const Module& m, const std::vector<PlayedRow>& rows) {
-  std::vector<std::vector<PlayedCell>> channels(m.channels);
-  for (size_t i = 0; i < rows.size(); ++i)
-    for (int c = 0; c < m.channels; ++c) channels[c].push_back({int(i), m.orders[rows[i].order], rows[i].row, c});
-  return channels;
-}
-
 // A note cut stops the voice where it stands and holds the level it had; it
 // must be followed at once by a note on the same channel, whose start ramps
 // that level away, so no level is left hanging.
