@@ -88,17 +88,14 @@ double Distance(const Word& word, double px, double py) {
 constexpr double kHorizon = 35;
 constexpr double kSunX = kWidth / 2.0, kSunY = 32, kSunRadius = 25;
 
-// Behind the letters: a dusk sky, the sun's disc cut by bands that widen
-// towards the horizon, and a floor of glowing grid lines running to it.
+// Behind the letters: a dusk sky, the sun sinking into the horizon, and a
+// floor of glowing grid lines running to it.
 Shade Background(double x, double y) {
   if (y < kHorizon) {
     const double v = y / kHorizon;
     const double dx = x - kSunX, dy = (y - kSunY) * kPixelAspect;
     const double sun = std::sqrt(dx * dx + dy * dy);
-    // Bands across the lower half of the disc, wider further down.
-    const double below = (y - (kSunY - 1)) / 9;
-    const double band = below > 0 ? std::fabs(std::fmod(below * below * 3.5, 1.0) - 0.5) : 1;
-    if (sun < kSunRadius && band > 0.12 + 0.2 * Clamp01(below))
+    if (sun < kSunRadius)
       return {kGold, 0.95 - 0.45 * Clamp01((y - (kSunY - kSunRadius / kPixelAspect)) / (kSunRadius * 1.6))};
     const double glow = 1 / (1 + (sun - kSunRadius) * (sun - kSunRadius) / 160);
     return {kDusk, 0.12 + 0.3 * v * v + 0.3 * glow * (sun > kSunRadius)};

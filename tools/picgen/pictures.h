@@ -19,7 +19,7 @@ Image Spheres();
 // (170, 140).
 Image Fractal();
 // Slot 4, zoomed about (170, 140): the show's name in bevelled gold before
-// a striped sun over a grid floor.
+// the sun sinking behind a grid floor.
 Image Logo();
 
 // Where each picture's zoom centre or sun lies in its own pixels.
