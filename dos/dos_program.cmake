@@ -7,13 +7,6 @@ find_program(BRONTILE_DOS_CXX NAMES g++)
 find_program(BRONTILE_DOS_LD NAMES ld)
 find_program(BRONTILE_DOS_OBJCOPY NAMES objcopy)
 
-set(BRONTILE_DOS_FLAGS
-  -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
-  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-threadsafe-statics
-  -fno-stack-protector -fno-use-cxa-atexit -nostdlib -fno-builtin -ffunction-sections -fdata-sections
-  -Wall -Wextra -Wno-unused-parameter -Werror -Wa,--fatal-warnings
-  -DBRONTILE_DOS -I${PROJECT_SOURCE_DIR})
-set(BRONTILE_DOS_LINK_SCRIPT ${PROJECT_SOURCE_DIR}/dos/com.ld)
 
 if(NOT DEFINED BRONTILE_DOS_TOOLCHAIN)
   set(probe ${CMAKE_BINARY_DIR}/dos_toolchain_probe.cpp)
@@ -30,6 +23,13 @@ if(NOT DEFINED BRONTILE_DOS_TOOLCHAIN)
 endif()
 
 function(brontile_dos_program name dir)
+  set(BRONTILE_DOS_FLAGS
+    -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
+    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-threadsafe-statics
+    -fno-stack-protector -fno-use-cxa-atexit -nostdlib -fno-builtin -ffunction-sections -fdata-sections
+    -Wall -Wextra -Wno-unused-parameter -Werror -Wa,--fatal-warnings
+    -DBRONTILE_DOS -I${PROJECT_SOURCE_DIR})
+  set(BRONTILE_DOS_LINK_SCRIPT ${PROJECT_SOURCE_DIR}/dos/com.ld)
   set(objects)
   set(objdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.objects)
   foreach(source ${ARGN})

@@ -1,0 +1,229 @@
+// BRONTILE.COM and MODPLAY.COM on DOSBox, with DOSBox's own emulation of the
+// card: the same runs on our virtual PC are the reference.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/dos/dos_modules.h"
+#include "tests/dos/dosbox_run.h"
+#include "tests/dos/sound_analysis.h"
+#include "tests/show/show_fixture.h"
+
+namespace dos_test {
+namespace {
+
+constexpr int kSilence = 60;  // below any note's peak, above the cards' rounding noise
+
+struct HostRun {
+  int exitCode;
+  std::string out;
+};
+
+HostRun RunHost(const std::string& command) {
+  HostRun r{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  int status = pclose(pipe);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// A scratch folder on the host side for the virtual PC's runs.
+class HostFolder {
+ public:
+  HostFolder() {
+    char pattern[] = "/tmp/brontile-dos-host-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~HostFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string Put(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::string path = path_ + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+class DosBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!DosBoxInstalled()) GTEST_SKIP() << "needs dosbox (scripts/dependencies installs it)";
+  }
+};
+
+// --- the show ---------------------------------------------------------------
+
+TEST_F(DosBox, ShowRunsToItsEndWithMusicAndLeavesTextMode) {
+  DosBoxRun run;
+  run.Put("BRONTILE.MOD", show_test::FixtureModule());
+  run.Put("BRONTILE.DAT", show_test::PictureFile(show_test::FixturePictures()));
+  run.CopyIn("BRONTILE.COM", BRONTILE_COM);
+  run.CopyIn("PROBE.COM", PROBE_COM);
+  run.Command("BRONTILE > OUT.TXT");
+  run.Command("PROBE MODE > MODE.TXT");
+  DosBoxResult r = run.Run(60);
+  ASSERT_TRUE(r.finished) << r.dosboxLog;
+  EXPECT_EQ(r.exitCodes, (std::vector<int>{0, 0}));
+  EXPECT_EQ(run.Text("MODE.TXT"), "3\n") << "the show ends in text mode";
+
+  HostFolder host;
+  show_test::WriteFixtureFiles(host.Path(), true, true);
+  HostRun reference = RunHost("cd " + host.Path() + " && " + BRONTILE_HOST + " --headless");
+  ASSERT_EQ(reference.exitCode, 0);
+  EXPECT_EQ(run.Text("OUT.TXT"), reference.out);
+
+  // The fades and zooms take 824 retraces (11.8 s at 70 Hz); the song plays
+  // from the picture library's start-up to the end of the show.
+  double seconds = double(LastSound(r.sound, kSilence) - FirstSound(r.sound, kSilence)) / kRate;
+  EXPECT_GT(seconds, 10.5);
+  EXPECT_LT(seconds, 16.0);
+}
+
+TEST_F(DosBox, MissingPictureFileIsRuntimeError2AndTheBiosClockRunsOnAtItsRate) {
+  DosBoxRun run;
+  run.Put("BRONTILE.MOD", show_test::FixtureModule());
+  run.CopyIn("BRONTILE.COM", BRONTILE_COM);
+  run.CopyIn("PROBE.COM", PROBE_COM);
+  run.Command("BRONTILE > OUT.TXT");
+  run.Command("PROBE CLOCK > CLOCK.TXT");
+  run.Command("PROBE MODE > MODE.TXT");
+  DosBoxResult r = run.Run(40);
+  ASSERT_TRUE(r.finished) << r.dosboxLog;
+  EXPECT_EQ(r.exitCodes, (std::vector<int>{2, 0, 0}));
+
+  HostFolder host;
+  show_test::WriteFixtureFiles(host.Path(), true, false);
+  HostRun reference = RunHost("cd " + host.Path() + " && " + BRONTILE_HOST + " --headless");
+  ASSERT_EQ(reference.exitCode, 2);
+  EXPECT_NE(reference.out.find("Runtime error 002 at 0003:"), std::string::npos) << reference.out;
+  EXPECT_EQ(run.Text("OUT.TXT"), reference.out);
+
+  // 18.2 ticks a second: the BIOS handler is back on vector 08h and the PIT
+  // divides by 65,536 again.
+  int ticks = std::atoi(run.Text("CLOCK.TXT").c_str());
+  EXPECT_GE(ticks, 34) << run.Text("CLOCK.TXT");
+  EXPECT_LE(ticks, 39) << run.Text("CLOCK.TXT");
+  EXPECT_EQ(run.Text("MODE.TXT"), "3\n");
+}
+
+// --- modplay ----------------------------------------------------------------
+
+struct Rendered {
+  std::vector<int16_t> sound;
+  std::string rows;
+};
+
+// The module on the virtual PC (modplay --wav --rows) and on DOSBox
+// (MODPLAY.COM with a row log), for the same number of seconds.
+void PlayBoth(const std::vector<uint8_t>& module, int seconds, Rendered& host, Rendered& dos) {
+  HostFolder folder;
+  std::string path = folder.Put("song.mod", module);
+  HostRun reference = RunHost(std::string(MODPLAY_HOST) + " " + path + " --wav " + folder.Path() + "/song.wav --rows --seconds " +
+                              std::to_string(seconds));
+  ASSERT_EQ(reference.exitCode, 0);
+  host.rows = reference.out;
+  host.sound = ReadWavSamples(folder.Path() + "/song.wav");
+  ASSERT_FALSE(host.sound.empty());
+
+  DosBoxRun run;
+  run.Put("SONG.MOD", module);
+  run.CopyIn("MODPLAY.COM", MODPLAY_COM);
+  run.Command("MODPLAY SONG.MOD " + std::to_string(seconds) + " ROWS.TXT > OUT.TXT");
+  DosBoxResult r = run.Run(seconds + 30);
+  ASSERT_TRUE(r.finished) << r.dosboxLog;
+  ASSERT_EQ(r.exitCodes, std::vector<int>{0}) << run.Text("OUT.TXT");
+  EXPECT_EQ(run.Text("OUT.TXT"), "");
+  dos.rows = run.Text("ROWS.TXT");
+  dos.sound = std::move(r.sound);
+}
+
+TEST_F(DosBox, LoopedSineSoundsAtThePitchOfTheVirtualPcAndLogsTheSameRows) {
+  Rendered host, dos;
+  ASSERT_NO_FATAL_FAILURE(PlayBoth(SineModule(), 3, host, dos));
+  EXPECT_EQ(dos.rows, host.rows);
+  EXPECT_EQ(std::count(dos.rows.begin(), dos.rows.end(), '\n'), 75) << "rows 40 ms apart from 21 ms to 2,981 ms";
+
+  // From 0.2 s after the note starts to 0.2 s before it stops.
+  auto pitch = [](const std::vector<int16_t>& s) {
+    size_t first = FirstSound(s, kSilence), last = LastSound(s, kSilence);
+    return Pitch(s, first + size_t(0.2 * kRate), last - size_t(0.2 * kRate));
+  };
+  double reference = pitch(host.sound), measured = pitch(dos.sound);
+  EXPECT_NEAR(reference, 8363.0 / 32, 8363.0 / 32 * 0.003);
+  EXPECT_NEAR(measured, reference, reference * 0.001);
+  std::printf("pitch: virtual PC %.4f Hz, DOSBox %.4f Hz (%+.4f %%)\n", reference, measured,
+              100 * (measured - reference) / reference);
+}
+
+struct RichCase {
+  const char* name;
+  std::vector<uint8_t> (*module)();
+  int seconds;
+  size_t notes;
+};
+
+class RichModules : public DosBox, public ::testing::WithParamInterface<RichCase> {};
+
+TEST_P(RichModules, NoteOnsetsAndLevelsMatchTheVirtualPc) {
+  const RichCase& c = GetParam();
+  Rendered host, dos;
+  ASSERT_NO_FATAL_FAILURE(PlayBoth(c.module(), c.seconds, host, dos));
+  EXPECT_EQ(dos.rows, host.rows);
+
+  std::vector<Note> expected = Notes(host.sound, kSilence, 30, 100), measured = Notes(dos.sound, kSilence, 30, 100);
+  ASSERT_EQ(expected.size(), c.notes);
+  ASSERT_EQ(measured.size(), expected.size());
+  double worstOnset = 0, worstLevel = 0;
+  for (size_t n = 0; n < expected.size(); ++n) {
+    const Note &e = expected[n], &m = measured[n];
+    EXPECT_NEAR(m.onsetMs, e.onsetMs, 2.0) << "note " << n;
+    EXPECT_NEAR(m.leftDb, e.leftDb, 1.0) << "note " << n << " left";
+    EXPECT_NEAR(m.rightDb, e.rightDb, 1.0) << "note " << n << " right";
+    worstOnset = std::max(worstOnset, std::abs(m.onsetMs - e.onsetMs));
+    worstLevel = std::max({worstLevel, std::abs(m.leftDb - e.leftDb), std::abs(m.rightDb - e.rightDb)});
+  }
+  std::printf("%s: %zu notes, onsets within %.2f ms, levels within %.2f dB\n", c.name, expected.size(), worstOnset,
+              worstLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, RichModules,
+                         ::testing::Values(RichCase{"effects", EffectsModule, 5, 14},
+                                           RichCase{"eight", EightChannelModule, 3, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DosBox, ModplayRefusesWhatItCannotPlay) {
+  DosBoxRun run;
+  run.CopyIn("MODPLAY.COM", MODPLAY_COM);
+  run.Put("SINE.MOD", SineModule());
+  struct Case { const char* command; int exitCode; const char* says; };
+  const Case cases[] = {
+      {"MODPLAY", 4, "MODPLAY: usage: MODPLAY FILE.MOD SECONDS [LOG]\n"},
+      {"MODPLAY SINE.MOD 0", 4, "MODPLAY: usage: MODPLAY FILE.MOD SECONDS [LOG]\n"},
+      {"MODPLAY ABSENT.MOD 1", 1, "MODPLAY: cannot open ABSENT.MOD\n"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    run.Command(std::string(cases[i].command) + " > OUT" + std::to_string(i) + ".TXT");
+  DosBoxResult r = run.Run(30);
+  ASSERT_TRUE(r.finished) << r.dosboxLog;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(r.exitCodes[i], cases[i].exitCode) << cases[i].command;
+    EXPECT_EQ(run.Text("OUT" + std::to_string(i) + ".TXT"), cases[i].says) << cases[i].command;
+  }
+}
+
+}  // namespace
+}  // namespace dos_test
