@@ -16,11 +16,12 @@ ModuleBuilder::Sample LoopedSine() {
   return s;
 }
 
-// 3000 samples of a sine of 24 samples a cycle, fading out, not looped.
+// 3000 samples of a sine of 24 samples a cycle, fading out to 0, not looped:
+// the voice stops on a zero byte, so the stopped voice is silent on any card.
 ModuleBuilder::Sample FadingSine() {
   ModuleBuilder::Sample s{.words = 1500, .volume = 48};
   for (int i = 0; i < 3000; ++i)
-    s.data.push_back(uint8_t(int8_t(std::lround(110 * (1 - i / 4000.0) * std::sin(2 * M_PI * i / 24)))));
+    s.data.push_back(uint8_t(int8_t(std::lround(110 * (1 - i / 3000.0) * std::sin(2 * M_PI * i / 24)))));
   return s;
 }
 

@@ -17,6 +17,11 @@ namespace dos_test {
 
 namespace {
 
+// SDL's file-writing audio driver takes a block of 882 frames (20 ms at
+// 44,100 Hz) every 20 ms and the time it needs to write it: DOSBox then
+// makes its sound a little faster than the driver takes it and drops the
+// surplus, which shortens the recording by a steady 0.3 %, but never
+// stretches it as a driver that takes sound too fast makes DOSBox do.
 const char kConfig[] = R"([sdl]
 fullscreen=false
 [dosbox]
@@ -30,7 +35,7 @@ cycles=fixed 20000
 [mixer]
 nosound=false
 rate=44100
-blocksize=1024
+blocksize=882
 [sblaster]
 sbtype=none
 [gus]
@@ -109,7 +114,7 @@ DosBoxResult DosBoxRun::Run(int timeLimitSeconds) {
   WriteAll(config, std::string(kConfig) + "mount c \"" + drive_ + "\"\nc:\ncall RUN.BAT\nexit\n");
 
   std::vector<std::string> env = {"HOME=" + root_ + "/home", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
-                                  "SDL_DISKAUDIOFILE=" + sound, "SDL_DISKAUDIODELAY=23", "PATH=/usr/bin:/bin"};
+                                  "SDL_DISKAUDIOFILE=" + sound, "SDL_DISKAUDIODELAY=20", "PATH=/usr/bin:/bin"};
   std::vector<std::string> argv = {"dosbox", "-conf", config};
   std::vector<char*> args, envp;
   for (std::string& a : argv) args.push_back(a.data());

@@ -58,13 +58,23 @@ std::vector<Note> Notes(const std::vector<int16_t>& s, int threshold, double gap
     }
     if (quiet >= gap && i + skip + body <= frames) {
       if (notes.empty()) origin = i;
-      double left = 0, right = 0;
-      for (size_t k = i + skip; k < i + skip + body; ++k) {
-        left += double(s[2 * k]) * s[2 * k];
-        right += double(s[2 * k + 1]) * s[2 * k + 1];
-      }
-      auto db = [&](double sum) { return 10 * std::log10(sum / double(body) / (32768.0 * 32768.0) + 1e-12); };
-      notes.push_back(Note{double(i - origin) * 1000 / kRate, db(left), db(right)});
+      // The level of what is heard: each 5 ms block's mean (a held sample
+      // value) removed.
+      auto db = [&](int side) {
+        const size_t block = size_t(0.005 * kRate);
+        double power = 0;
+        for (size_t at = i + skip; at + block <= i + skip + body; at += block) {
+          double sum = 0, squares = 0;
+          for (size_t k = at; k < at + block; ++k) {
+            sum += s[2 * k + side];
+            squares += double(s[2 * k + side]) * s[2 * k + side];
+          }
+          double mean = sum / double(block);
+          power += squares - double(block) * mean * mean;
+        }
+        return 10 * std::log10(power / double(body - body % block) / (32768.0 * 32768.0) + 1e-12);
+      };
+      notes.push_back(Note{double(i - origin) * 1000 / kRate, db(0), db(1)});
     }
     quiet = 0;
   }

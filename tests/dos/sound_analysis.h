@@ -27,7 +27,9 @@ struct Note {
 };
 
 // Notes: a rise above threshold after at least gapMs of sound below it; the
-// level is the RMS from 3 ms after the onset for bodyMs.
+// level is the RMS from 3 ms after the onset for bodyMs, about the mean of
+// each 5 ms (a voice whose frequency is set to 0 holds a sample value, and
+// where it holds depends on the moment of the write, to the sample).
 std::vector<Note> Notes(const std::vector<int16_t>& s, int threshold, double gapMs, double bodyMs);
 
 }  // namespace dos_test
