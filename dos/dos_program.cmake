@@ -22,14 +22,18 @@ if(NOT DEFINED BRONTILE_DOS_TOOLCHAIN)
   set(BRONTILE_DOS_TOOLCHAIN ${BRONTILE_DOS_TOOLCHAIN} CACHE BOOL "16-bit g++ for the DOS programs found")
 endif()
 
+set(BRONTILE_DOS_FLAGS
+  -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-threadsafe-statics
+  -fno-stack-protector -fno-use-cxa-atexit -nostdlib -fno-builtin -ffunction-sections -fdata-sections
+  -Wall -Wextra -Wno-unused-parameter -Werror -Wa,--fatal-warnings
+  -DBRONTILE_DOS -I${PROJECT_SOURCE_DIR}
+  CACHE INTERNAL "g++ flags of the DOS programs")
+set(BRONTILE_DOS_LINK_SCRIPT ${PROJECT_SOURCE_DIR}/dos/com.ld CACHE INTERNAL "linker script of the DOS programs")
+set(BRONTILE_DOS_LD_FLAGS -m elf_i386 --gc-sections --fatal-warnings --no-warn-rwx-segments
+  -T ${BRONTILE_DOS_LINK_SCRIPT} CACHE INTERNAL "ld flags of the DOS programs")
+
 function(brontile_dos_program name dir)
-  set(BRONTILE_DOS_FLAGS
-    -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
-    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-threadsafe-statics
-    -fno-stack-protector -fno-use-cxa-atexit -nostdlib -fno-builtin -ffunction-sections -fdata-sections
-    -Wall -Wextra -Wno-unused-parameter -Werror -Wa,--fatal-warnings
-    -DBRONTILE_DOS -I${PROJECT_SOURCE_DIR})
-  set(BRONTILE_DOS_LINK_SCRIPT ${PROJECT_SOURCE_DIR}/dos/com.ld)
   set(objects)
   set(objdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.objects)
   foreach(source ${ARGN})
@@ -48,8 +52,7 @@ function(brontile_dos_program name dir)
   set(elf ${CMAKE_CURRENT_BINARY_DIR}/${name}.elf)
   set(com ${dir}/${name}.COM)
   add_custom_command(OUTPUT ${com}
-    COMMAND ${BRONTILE_DOS_LD} -m elf_i386 --gc-sections --fatal-warnings --no-warn-rwx-segments -T ${BRONTILE_DOS_LINK_SCRIPT}
-            -Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map -o ${elf} ${objects}
+    COMMAND ${BRONTILE_DOS_LD} ${BRONTILE_DOS_LD_FLAGS} -Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map -o ${elf} ${objects}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${BRONTILE_DOS_OBJCOPY} -O binary ${elf} ${com}
     DEPENDS ${objects} ${BRONTILE_DOS_LINK_SCRIPT}
