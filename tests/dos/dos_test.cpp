@@ -120,6 +120,22 @@ TEST_F(DosBox, MissingPictureFileIsRuntimeError2AndTheBiosClockRunsOnAtItsRate) 
   EXPECT_EQ(run.Text("MODE.TXT"), "3\n");
 }
 
+TEST_F(DosBox, CtrlCStopsThePlayerAndEndsWithExitCode255) {
+  DosBoxRun run;
+  run.Put("SINE.MOD", SineModule());
+  run.CopyIn("BREAK.COM", BREAK_COM);
+  run.CopyIn("PROBE.COM", PROBE_COM);
+  run.Command("BREAK SINE.MOD > OUT.TXT");
+  run.Command("PROBE CLOCK > CLOCK.TXT");
+  DosBoxResult r = run.Run(40);
+  ASSERT_TRUE(r.finished) << r.dosboxLog;
+  EXPECT_EQ(r.exitCodes, (std::vector<int>{255, 0}));
+  EXPECT_EQ(run.Text("OUT.TXT"), "player stopped\n");
+  int ticks = std::atoi(run.Text("CLOCK.TXT").c_str());
+  EXPECT_GE(ticks, 34) << run.Text("CLOCK.TXT");
+  EXPECT_LE(ticks, 39) << run.Text("CLOCK.TXT");
+}
+
 // --- modplay ----------------------------------------------------------------
 
 struct Rendered {
