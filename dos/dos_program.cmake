@@ -8,18 +8,20 @@ find_program(BRONTILE_DOS_LD NAMES ld)
 find_program(BRONTILE_DOS_OBJCOPY NAMES objcopy)
 
 
-if(NOT DEFINED BRONTILE_DOS_TOOLCHAIN)
+# Probed again at each configure until found, so installing g++-multilib
+# later is enough.
+if(NOT BRONTILE_DOS_TOOLCHAIN)
   set(probe ${CMAKE_BINARY_DIR}/dos_toolchain_probe.cpp)
   file(WRITE ${probe} "#include <cstdint>\nint f(int a) { return a + 1; }\n")
-  set(BRONTILE_DOS_TOOLCHAIN OFF)
+  set(found OFF)
   if(BRONTILE_DOS_CXX AND BRONTILE_DOS_LD AND BRONTILE_DOS_OBJCOPY)
     execute_process(COMMAND ${BRONTILE_DOS_CXX} -m16 -ffreestanding -c ${probe} -o ${probe}.o
                     RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
     if(status EQUAL 0)
-      set(BRONTILE_DOS_TOOLCHAIN ON)
+      set(found ON)
     endif()
   endif()
-  set(BRONTILE_DOS_TOOLCHAIN ${BRONTILE_DOS_TOOLCHAIN} CACHE BOOL "16-bit g++ for the DOS programs found")
+  set(BRONTILE_DOS_TOOLCHAIN ${found} CACHE BOOL "16-bit g++ for the DOS programs found" FORCE)
 endif()
 
 set(BRONTILE_DOS_FLAGS

@@ -242,8 +242,8 @@ TEST_P(RichModules, NoteOnsetsAndLevelsMatchTheVirtualPc) {
     worstOnset = std::max(worstOnset, std::abs(onset - e.onsetMs));
     worstLevel = std::max({worstLevel, std::abs(m.leftDb - e.leftDb), std::abs(m.rightDb - e.rightDb)});
   }
-  std::printf("%s: recording %+.3f %% long\n", c.name,
-              100 * (measured.back().onsetMs / expected.back().onsetMs - 1));
+  std::printf("%s: DOSBox's recording %.3f %% shorter than the render\n", c.name,
+              100 * (1 - measured.back().onsetMs / expected.back().onsetMs));
   std::printf("%s: %zu notes, onsets within %.2f ms, levels within %.2f dB\n", c.name, expected.size(), worstOnset,
               worstLevel);
 }

@@ -20,7 +20,7 @@ namespace {
 // SDL's file-writing audio driver takes a block of 882 frames (20 ms at
 // 44,100 Hz) every 20 ms and the time it needs to write it: DOSBox then
 // makes its sound a little faster than the driver takes it and drops the
-// surplus, which shortens the recording by a steady 0.3 %, but never
+// surplus, which shortens the recording by about half a percent, but never
 // stretches it as a driver that takes sound too fast makes DOSBox do.
 const char kConfig[] = R"([sdl]
 fullscreen=false
