@@ -7,7 +7,6 @@ find_program(BRONTILE_DOS_CXX NAMES g++)
 find_program(BRONTILE_DOS_LD NAMES ld)
 find_program(BRONTILE_DOS_OBJCOPY NAMES objcopy)
 
-
 # Probed again at each configure until found, so installing g++-multilib
 # later is enough.
 if(NOT BRONTILE_DOS_TOOLCHAIN)
