@@ -192,9 +192,9 @@ struct RichCase {
   size_t notes;
 };
 
-// Twelve effect notes, the tone portamento, the last note, and the first two
-// notes of the song's second round; eight single notes and the chord; the song's
-// first note does not fit in the three seconds.
+// The notes each recording holds: "effects" the twelve effect notes, the tone
+// portamento, the last note and the first two of the song's second round
+// (16); "eight" the eight single notes and the chord (9).
 void PrintTo(const RichCase& c, std::ostream* out) { *out << c.name; }
 
 class RichModules : public DosBox, public ::testing::WithParamInterface<RichCase> {};
