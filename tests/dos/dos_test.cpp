@@ -193,8 +193,10 @@ struct RichCase {
 };
 
 // The notes each recording holds: "effects" the twelve effect notes, the tone
-// portamento, the last note and the first two of the song's second round
-// (16); "eight" the eight single notes and the chord (9).
+// portamento, the last note and the first five of the song's second round
+// (19); "eight" the eight single notes and the chord (9). The last note of
+// each ends well before the run does: DOSBox still holds the last 50 ms of
+// its sound in its mixer when it exits.
 void PrintTo(const RichCase& c, std::ostream* out) { *out << c.name; }
 
 class RichModules : public DosBox, public ::testing::WithParamInterface<RichCase> {};
@@ -249,7 +251,7 @@ TEST_P(RichModules, NoteOnsetsAndLevelsMatchTheVirtualPc) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, RichModules,
-                         ::testing::Values(RichCase{"effects", EffectsModule, 5, 16},
+                         ::testing::Values(RichCase{"effects", EffectsModule, 6, 19},
                                            RichCase{"eight", EightChannelModule, 3, 9}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -21,7 +21,9 @@ namespace {
 // 44,100 Hz) every 20 ms and the time it needs to write it: DOSBox then
 // makes its sound a little faster than the driver takes it and drops the
 // surplus, which shortens the recording by about half a percent, but never
-// stretches it as a driver that takes sound too fast makes DOSBox do.
+// stretches it as a driver that takes sound too fast makes DOSBox do. A
+// prebuffer of 50 ms lets the driver be late by over 100 ms before DOSBox
+// throws sound away; the last 50 ms are still in the mixer when it exits.
 const char kConfig[] = R"([sdl]
 fullscreen=false
 [dosbox]
@@ -36,6 +38,7 @@ cycles=fixed 20000
 nosound=false
 rate=44100
 blocksize=882
+prebuffer=50
 [sblaster]
 sbtype=none
 [gus]
