@@ -61,13 +61,15 @@ void Gf1::MixBlock(uint32_t frames) {
   left_.fill(0);
   right_.fill(0);
   const bool running = reset_ & kRun;
+  gf1::Voice::Constant constant;
   if (running) {
-    for (uint32_t v = 0; v < activeVoices_; ++v) voices_[v].Mix(memory_.data(), left_.data(), right_.data(), frames);
+    for (uint32_t v = 0; v < activeVoices_; ++v)
+      voices_[v].Mix(memory_.data(), left_.data(), right_.data(), frames, constant);
   }
   const bool audible = running && (reset_ & kConverterOn) && !(mixControl_ & kLineOutOff);
   for (uint32_t i = 0; i < frames; ++i) {
-    out_[2 * i] = audible ? Saturate((left_[i] + 128) >> 8) : int16_t(0);
-    out_[2 * i + 1] = audible ? Saturate((right_[i] + 128) >> 8) : int16_t(0);
+    out_[2 * i] = audible ? Saturate((left_[i] + constant.left + 128) >> 8) : int16_t(0);
+    out_[2 * i + 1] = audible ? Saturate((right_[i] + constant.right + 128) >> 8) : int16_t(0);
   }
   framesRendered_ += frames;
   if (sink_) sink_->Frames(out_.data(), frames, OutputRate());

@@ -102,6 +102,10 @@ void Ramped(const uint8_t* memory, uint32_t position, int32_t step, uint32_t fra
 
 }  // namespace
 
+int32_t SampleAt(const uint8_t* memory, bool sixteenBit, uint32_t position) {
+  return sixteenBit ? SampleAt<true>(memory, position) : SampleAt<false>(memory, position);
+}
+
 void RenderRamped(const uint8_t* memory, bool sixteenBit, uint32_t position, int32_t step, uint32_t frames,
                   uint32_t volume, int32_t volumeStep, uint32_t panLeft, uint32_t panRight, int32_t* left,
                   int32_t* right) {

@@ -25,6 +25,10 @@ void RenderRamped(const uint8_t* memory, bool sixteenBit, uint32_t position, int
                   uint32_t volume, int32_t volumeStep, uint32_t panLeft, uint32_t panRight, int32_t* left,
                   int32_t* right);
 
+// The interpolated sample under a position, at 2^9 times a byte's value, as
+// both kernels read it: what a voice that does not move adds every frame.
+int32_t SampleAt(const uint8_t* memory, bool sixteenBit, uint32_t position);
+
 // The gain of one voice channel: a 16-bit volume gain times a 16-bit pan gain,
 // rounded to 15 bits.
 inline int32_t ChannelGain(uint32_t volumeGain, uint32_t panGain) {

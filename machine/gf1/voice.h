@@ -54,10 +54,19 @@ class Voice {
   void Write(uint8_t reg, uint16_t value);
   uint16_t Read(uint8_t reg) const;
 
+  // What the voices that neither move nor ramp add to every frame of a
+  // block: their output is the same frame after frame.
+  struct Constant {
+    int32_t left = 0;
+    int32_t right = 0;
+  };
+
   // Adds `frames` frames of this voice to the left and right accumulators
   // (in 1/256 of an output unit) and moves the voice on by as many frames.
-  // The accumulators need kRunPadding frames of room past the last frame.
-  void Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames);
+  // A voice that stands still from the block's first frame adds its output
+  // to `constant` instead, for the caller to add to every frame. The
+  // accumulators need kRunPadding frames of room past the last frame.
+  void Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames, Constant& constant);
 
   bool WaveIrqPending() const { return waveIrq_; }
   bool RampIrqPending() const { return rampIrq_; }
