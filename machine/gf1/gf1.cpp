@@ -25,8 +25,6 @@ enum GlobalRegister : uint8_t {
 enum ResetBit : uint8_t { kRun = 0x01, kConverterOn = 0x02 };
 enum MixControlBit : uint8_t { kLineOutOff = 0x02 };
 
-int16_t Saturate(int32_t x) { return int16_t(std::clamp(x, -32768, 32767)); }
-
 }  // namespace
 
 Gf1::Gf1(uint16_t basePort) : base_(basePort), memory_(gf1::kMemoryBytes + 1, 0) {}
@@ -43,7 +41,7 @@ uint32_t Gf1::OutputRate() const { return uint32_t((kFrameRateBase + activeVoice
 // kFrameRateBase); the frames due before `now` are those with k below
 // ceil((now - epoch_) × kFrameRateBase / (kPitHz × voices)).
 void Gf1::RunUntil(Clocks now) {
-  if (now <= epoch_) return;
+  if (now <= nextFrameAt_) return;  // most port accesses fall between two frames
   const uint64_t clocksPerCycle = kPitHz * activeVoices_;  // the time of kFrameRateBase frames
   const uint64_t due = ((now - epoch_) * kFrameRateBase + clocksPerCycle - 1) / clocksPerCycle;
   while (epochFrames_ < due) {
@@ -55,11 +53,14 @@ void Gf1::RunUntil(Clocks now) {
   uint64_t cycles = epochFrames_ / kFrameRateBase;
   epoch_ += cycles * clocksPerCycle;
   epochFrames_ -= cycles * kFrameRateBase;
+  nextFrameAt_ = epoch_ + epochFrames_ * clocksPerCycle / kFrameRateBase;
 }
 
+// The kernels add zero past the end of a run, so only the block's own
+// frames need clearing.
 void Gf1::MixBlock(uint32_t frames) {
-  left_.fill(0);
-  right_.fill(0);
+  std::fill_n(left_.begin(), frames, 0);
+  std::fill_n(right_.begin(), frames, 0);
   const bool running = reset_ & kRun;
   gf1::Voice::Constant constant;
   if (running) {
@@ -67,9 +68,10 @@ void Gf1::MixBlock(uint32_t frames) {
       voices_[v].Mix(memory_.data(), left_.data(), right_.data(), frames, constant);
   }
   const bool audible = running && (reset_ & kConverterOn) && !(mixControl_ & kLineOutOff);
-  for (uint32_t i = 0; i < frames; ++i) {
-    out_[2 * i] = audible ? Saturate((left_[i] + constant.left + 128) >> 8) : int16_t(0);
-    out_[2 * i + 1] = audible ? Saturate((right_[i] + constant.right + 128) >> 8) : int16_t(0);
+  if (audible) {
+    gf1::RenderOutput(left_.data(), right_.data(), constant.left, constant.right, frames, out_.data());
+  } else {
+    std::fill_n(out_.begin(), 2 * frames, int16_t(0));
   }
   framesRendered_ += frames;
   if (sink_) sink_->Frames(out_.data(), frames, OutputRate());
@@ -139,6 +141,7 @@ void Gf1::SetActiveVoices(uint8_t value, Clocks now) {
   activeVoices_ = voices;
   epoch_ = now;
   epochFrames_ = 0;
+  nextFrameAt_ = now;
 }
 
 void Gf1::ResetSynthesiser() { voices_.fill(gf1::Voice{}); }

@@ -113,6 +113,7 @@ class Gf1 : public PortDevice, public ClockedDevice {
   // Frame timing: frames since the rate took effect at epoch_.
   Clocks epoch_ = 0;
   uint64_t epochFrames_ = 0;
+  Clocks nextFrameAt_ = 0;  // when frame epochFrames_ falls: the next one to make
   uint64_t framesRendered_ = 0;
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> left_{};
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> right_{};

@@ -62,6 +62,38 @@ void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t
 
 namespace {
 
+int32_t Saturate(int32_t x) { return x < -32768 ? -32768 : x > 32767 ? 32767 : x; }
+
+}  // namespace
+
+// Eight frames at a time, each left and right pair packed into one 32-bit
+// lane, which in memory is the interleaved pair.
+BRONTILE_VECTOR_CLONES
+void RenderOutput(const int32_t* left, const int32_t* right, int32_t constantLeft, int32_t constantRight,
+                  uint32_t frames, int16_t* out) {
+  const int32_t roundLeft = constantLeft + 128, roundRight = constantRight + 128;
+  uint32_t i = 0;
+  for (; i + kRunPadding <= frames; i += kRunPadding) {
+    Lanes l, r;
+    std::memcpy(&l, left + i, sizeof l);
+    std::memcpy(&r, right + i, sizeof r);
+    l = (l + roundLeft) >> 8;
+    r = (r + roundRight) >> 8;
+    l = l < -32768 ? -32768 : l;
+    l = l > 32767 ? 32767 : l;
+    r = r < -32768 ? -32768 : r;
+    r = r > 32767 ? 32767 : r;
+    ULanes pairs = (ULanes(l) & 0xFFFF) | (ULanes(r) << 16);
+    std::memcpy(out + 2 * i, &pairs, sizeof pairs);
+  }
+  for (; i < frames; ++i) {
+    out[2 * i] = int16_t(Saturate((left[i] + roundLeft) >> 8));
+    out[2 * i + 1] = int16_t(Saturate((right[i] + roundRight) >> 8));
+  }
+}
+
+namespace {
+
 // 16-bit samples: the address counts samples within a 256 KiB bank and the
 // bank bits 19..18 stay where they are, as the card translates it.
 int32_t Word(const uint8_t* memory, uint32_t address) {

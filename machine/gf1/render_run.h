@@ -25,6 +25,11 @@ void RenderRamped(const uint8_t* memory, bool sixteenBit, uint32_t position, int
                   uint32_t volume, int32_t volumeStep, uint32_t panLeft, uint32_t panRight, int32_t* left,
                   int32_t* right);
 
+// The accumulators as interleaved 16-bit output, left then right: each sum
+// plus the block's constant, rounded from 1/256 of a unit and saturated.
+void RenderOutput(const int32_t* left, const int32_t* right, int32_t constantLeft, int32_t constantRight,
+                  uint32_t frames, int16_t* out);
+
 // The interpolated sample under a position, at 2^9 times a byte's value, as
 // both kernels read it: what a voice that does not move adds every frame.
 int32_t SampleAt(const uint8_t* memory, bool sixteenBit, uint32_t position);
