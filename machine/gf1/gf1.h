@@ -108,7 +108,7 @@ class Gf1 : public PortDevice, public ClockedDevice {
   std::array<uint16_t, 0x10> otherGlobals_{};  // 0x40..0x4F: DMA, timers, sampling, stored only
 
   std::array<gf1::Voice, kVoices> voices_;
-  std::vector<uint8_t> memory_;  // kMemoryBytes and a copy of byte 0
+  std::vector<uint8_t> memory_;  // kMemoryBytes, a copy of byte 0 and kernel room
 
   // Frame timing: frames since the rate took effect at epoch_.
   Clocks epoch_ = 0;

@@ -13,6 +13,10 @@
 #else
 #define BRONTILE_VECTOR_CLONES
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define BRONTILE_BYTE_WINDOW
+#include <immintrin.h>
+#endif
 
 namespace machine::gf1 {
 
@@ -23,12 +27,14 @@ typedef uint32_t ULanes __attribute__((vector_size(4 * kRunPadding)));
 
 }  // namespace
 
+namespace {
+
 // First the byte pair under each frame's cursor is fetched (the only part
 // that cannot run in lanes), then interpolation and both gains run eight
 // frames at a time. The sample is kept at 2^9 times its byte value.
 BRONTILE_VECTOR_CLONES
-void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
-                int32_t gainRight, int32_t* left, int32_t* right) {
+void RenderRun8Lanes(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
+                     int32_t gainRight, int32_t* left, int32_t* right) {
   alignas(32) uint32_t pairs[kMaxRun + kRunPadding];
   uint32_t p = position;
   for (uint32_t i = 0; i < frames; ++i) {
@@ -58,6 +64,61 @@ void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t
     std::memcpy(right + i, &sumRight, sizeof sumRight);
     positions += groupStep;
   }
+}
+
+#ifdef BRONTILE_BYTE_WINDOW
+// A forward run of at most two bytes a frame: the eight frames of a group
+// read their pairs from the 16 bytes at the group's first cursor, picked
+// out by one byte shuffle instead of eight loads.
+__attribute__((target("avx2"))) void RenderRun8Window(const uint8_t* memory, uint32_t position, int32_t step,
+                                                     uint32_t frames, int32_t gainLeft, int32_t gainRight,
+                                                     int32_t* left, int32_t* right) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i positions =
+      _mm256_add_epi32(_mm256_set1_epi32(int32_t(position)), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(step)));
+  const __m256i groupStep = _mm256_set1_epi32(step * int32_t(kRunPadding));
+  // Lane picks bytes d and d + 1 into its low half and zero above: d × 0x0101 + 0x80800100.
+  const __m256i pick = _mm256_set1_epi32(int32_t(0x80800100u));
+  const __m256i fractionMask = _mm256_set1_epi32(0x1FF);
+  const __m256i gainL = _mm256_set1_epi32(gainLeft), gainR = _mm256_set1_epi32(gainRight);
+  uint32_t first = position;
+  for (uint32_t i = 0; i < frames; i += kRunPadding) {
+    const uint32_t base = first >> 9;
+    const __m256i window =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + base)));
+    const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(positions, 9), _mm256_set1_epi32(int32_t(base)));
+    __m256i pair = _mm256_shuffle_epi8(window, _mm256_add_epi32(_mm256_or_si256(offset, _mm256_slli_epi32(offset, 8)), pick));
+    if (frames - i < kRunPadding)  // silence past the run
+      pair = _mm256_and_si256(pair, _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(frames - i)), lanes));
+    const __m256i x = _mm256_srai_epi32(_mm256_slli_epi32(pair, 24), 24);
+    const __m256i y = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 24);
+    const __m256i fraction = _mm256_and_si256(positions, fractionMask);
+    const __m256i sample =
+        _mm256_add_epi32(_mm256_slli_epi32(x, 9), _mm256_mullo_epi32(_mm256_sub_epi32(y, x), fraction));
+    __m256i* l = reinterpret_cast<__m256i*>(left + i);
+    __m256i* r = reinterpret_cast<__m256i*>(right + i);
+    _mm256_storeu_si256(l, _mm256_add_epi32(_mm256_loadu_si256(l), _mm256_srai_epi32(_mm256_mullo_epi32(sample, gainL), 8)));
+    _mm256_storeu_si256(r, _mm256_add_epi32(_mm256_loadu_si256(r), _mm256_srai_epi32(_mm256_mullo_epi32(sample, gainR), 8)));
+    positions = _mm256_add_epi32(positions, groupStep);
+    first += uint32_t(step) * kRunPadding;
+  }
+}
+
+bool HasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#endif
+
+}  // namespace
+
+void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
+                int32_t gainRight, int32_t* left, int32_t* right) {
+#ifdef BRONTILE_BYTE_WINDOW
+  if (step > 0 && step <= int32_t(kWindowStep) && HasAvx2())
+    return RenderRun8Window(memory, position, step, frames, gainLeft, gainRight, left, right);
+#endif
+  RenderRun8Lanes(memory, position, step, frames, gainLeft, gainRight, left, right);
 }
 
 namespace {

@@ -10,10 +10,14 @@ namespace machine::gf1 {
 // works in groups of kRunPadding frames and adds zero beyond the run).
 constexpr uint32_t kMaxRun = 256;
 constexpr uint32_t kRunPadding = 8;
+// The fastest forward step the 8-bit kernel takes from a 16-byte window:
+// two bytes a frame, so that eight frames' pairs lie within 16 bytes.
+constexpr uint32_t kWindowStep = 1024;
 
 // position: 20.9 fixed point, moving by step (signed) after every frame;
-// every position a run reads is below 2^29. memory holds kMemoryBytes and a
-// copy of byte 0 after them. The accumulators count 1/256 of an output unit.
+// every position a run reads is below 2^29. memory holds kMemoryBytes, a
+// copy of byte 0 and kMemoryPadding - 1 bytes more, as Gf1 lays it out. The
+// accumulators count 1/256 of an output unit.
 
 // 8-bit samples at constant gains, 15-bit (32,767 = unity).
 void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,

@@ -41,9 +41,11 @@ enum VoiceRegister : uint8_t {
   kLastVoiceRegister = 0x0D,
 };
 
-// Sample memory as the mixer sees it: 1 MiB and one byte more, a copy of
-// byte 0, so that interpolating at the last address reads the wrapped byte.
+// Sample memory as the mixer sees it: 1 MiB and a copy of byte 0, so that
+// interpolating at the last address reads the wrapped byte, then bytes that
+// a kernel reading 16 at a time may load and ignore.
 constexpr uint32_t kMemoryBytes = 1u << 20;
+constexpr uint32_t kMemoryPadding = 16;
 constexpr uint32_t kAddressMask = kMemoryBytes - 1;
 
 class Voice {
