@@ -84,17 +84,24 @@ int RunHeadless(const ShowOptions& options) {
 
   frontend::RgbImage scaled;
   std::string frameError;
-  pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
+  auto onRetrace = [&](uint64_t n) {
     if (interrupted) pc.machine.RequestQuit();
     if (n % 35 == 0) events.Progress(pc.machine.Now());
-    if (dir.empty()) return;
-    frontend::RgbImage image{frame.width, frame.height, frame.rgb};
-    if (options.png && frameError.empty()) frameError = frontend::WritePng(FramePath(dir, n), image);
-    if (encoding) {
-      frontend::ScaleNearest(image, scaled, kVideoWidth, kVideoHeight);
-      video.AddFrame(scaled);
-    }
-  });
+  };
+  // Frames are drawn only for a recording.
+  if (dir.empty()) {
+    pc.vga.SetRetraceListener(onRetrace);
+  } else {
+    pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
+      onRetrace(n);
+      frontend::RgbImage image{frame.width, frame.height, frame.rgb};
+      if (options.png && frameError.empty()) frameError = frontend::WritePng(FramePath(dir, n), image);
+      if (encoding) {
+        frontend::ScaleNearest(image, scaled, kVideoWidth, kVideoHeight);
+        video.AddFrame(scaled);
+      }
+    });
+  }
   pc.machine.SetMarkListener([&](machine::Clocks now, uint16_t what, uint16_t a, uint16_t b) {
     if (events.OnMark(now, what, a, b)) events.Progress(now);
   });

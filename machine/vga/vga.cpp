@@ -110,15 +110,25 @@ void Vga::SetFrameListener(FrameListener listener) {
   framesDelivered_ = RetraceTiming::RetracesStartedBy(machine_.Now());
 }
 
+void Vga::SetRetraceListener(RetraceListener listener) {
+  retraceListener_ = std::move(listener);
+  framesDelivered_ = RetraceTiming::RetracesStartedBy(machine_.Now());
+}
+
 void Vga::OnForegroundCall(Clocks now) { DeliverFramesUpTo(now); }
 
+// With nobody listening nothing is counted: a listener set later starts
+// from its own moment.
 void Vga::DeliverFramesUpTo(Clocks t) {
+  if (!listener_ && !retraceListener_) return;
   const uint64_t due = RetraceTiming::RetracesStartedBy(t);
   if (due <= framesDelivered_) return;
   if (listener_) {
     const Frame frame = Snapshot();
     for (uint64_t n = framesDelivered_; n < due; ++n) listener_(n, frame);
   }
+  if (retraceListener_)
+    for (uint64_t n = framesDelivered_; n < due; ++n) retraceListener_(n);
   framesDelivered_ = due;
 }
 

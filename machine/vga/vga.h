@@ -50,9 +50,13 @@ class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
   // is 0) of what the screen shows there, on the program's thread: at the
   // program's next platform call, before it acts, once for each retrace
   // passed since the last frame. Retraces before the listener was set are
-  // not reported.
+  // not reported. Setting either listener starts both from now.
   using FrameListener = std::function<void(uint64_t retrace, const Frame& frame)>;
   void SetFrameListener(FrameListener listener);
+  // Told of the same retraces without a frame, for a listener that only
+  // keeps time: no frame is drawn for it.
+  using RetraceListener = std::function<void(uint64_t retrace)>;
+  void SetRetraceListener(RetraceListener listener);
 
  private:
   uint8_t ReadStatus(Clocks now);
@@ -61,6 +65,7 @@ class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
   Machine& machine_;
   Dac dac_;
   FrameListener listener_;
+  RetraceListener retraceListener_;
   uint64_t framesDelivered_ = 0;
   // The program's last status read, to tell a tight poll.
   uint64_t lastStatusCall_ = ~uint64_t(0);
