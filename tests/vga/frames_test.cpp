@@ -162,5 +162,27 @@ TEST(VgaFrames, EachRetraceDeliversWhatTheScreenShowsThere) {
   EXPECT_EQ(numbers.back() + 1, RetraceTiming::RetracesStartedBy(m.machine.Now()));
 }
 
+TEST(VgaFrames, ARetraceListenerHearsTheRetracesAFrameListenerIsShown) {
+  MachineConfig config;
+  config.dosCallCost = 3 * 17025;
+  VgaMachine m(config);
+  const auto program = [] {
+    platform::BiosVideo(0x13);
+    WaitRetrace();
+    WaitRetrace();
+  };
+  m.machine.Run(program);  // nobody listens: nothing is delivered, nothing is owed later
+  const uint64_t firstHeard = RetraceTiming::RetracesStartedBy(m.machine.Now());
+  ASSERT_GE(firstHeard, 3u);
+  std::vector<uint64_t> framed, heard;
+  m.vga.SetFrameListener([&](uint64_t n, const Frame&) { framed.push_back(n); });
+  m.vga.SetRetraceListener([&](uint64_t n) { heard.push_back(n); });
+  m.machine.Run(program);
+  ASSERT_GE(heard.size(), 5u);
+  EXPECT_EQ(heard, framed);
+  for (size_t i = 0; i < heard.size(); ++i) EXPECT_EQ(heard[i], firstHeard + i) << "numbered from the listener's moment";
+  EXPECT_EQ(heard.back() + 1, RetraceTiming::RetracesStartedBy(m.machine.Now()));
+}
+
 }  // namespace
 }  // namespace machine
