@@ -126,8 +126,9 @@ void Machine::Unlock() {
 Machine::Call::Call(Machine& m, Clocks cost) : m_(m) {
   m.Lock();
   try {
-    if (m.OnDriverThread()) m.AdvanceTo(m.Now() + cost);
-    if (std::this_thread::get_id() == m.foreground_ && m.contexts_.size() == 1) {
+    const std::thread::id self = std::this_thread::get_id();
+    if (self == m.driver_) m.AdvanceTo(m.Now() + cost);
+    if (self == m.foreground_ && m.contexts_.size() == 1) {
       ++m.foregroundCalls_;
       m.ForegroundChecks();
       Clocks now = m.Now();
