@@ -69,7 +69,9 @@ void RenderRun8Lanes(const uint8_t* memory, uint32_t position, int32_t step, uin
 #ifdef BRONTILE_BYTE_WINDOW
 // A forward run of at most two bytes a frame: the eight frames of a group
 // read their pairs from the 16 bytes at the group's first cursor, picked
-// out by one byte shuffle instead of eight loads.
+// out by one byte shuffle instead of eight loads. Each lane gets x and y as
+// the high bytes of two 16-bit halves, and one multiply-add of those with
+// (512 - fraction, fraction) gives 256 times x × 512 + (y - x) × fraction.
 __attribute__((target("avx2"))) void RenderRun8Window(const uint8_t* memory, uint32_t position, int32_t step,
                                                      uint32_t frames, int32_t gainLeft, int32_t gainRight,
                                                      int32_t* left, int32_t* right) {
@@ -77,24 +79,24 @@ __attribute__((target("avx2"))) void RenderRun8Window(const uint8_t* memory, uin
   __m256i positions =
       _mm256_add_epi32(_mm256_set1_epi32(int32_t(position)), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(step)));
   const __m256i groupStep = _mm256_set1_epi32(step * int32_t(kRunPadding));
-  // Lane picks bytes d and d + 1 into its low half and zero above: d × 0x0101 + 0x80800100.
-  const __m256i pick = _mm256_set1_epi32(int32_t(0x80800100u));
+  // Bytes d and d + 1 of the window into bytes 1 and 3 of the lane, zero into 0 and 2.
+  const __m256i pick = _mm256_set1_epi32(0x01800080);
   const __m256i fractionMask = _mm256_set1_epi32(0x1FF);
+  const __m256i unity = _mm256_set1_epi32(512);
   const __m256i gainL = _mm256_set1_epi32(gainLeft), gainR = _mm256_set1_epi32(gainRight);
   uint32_t first = position;
   for (uint32_t i = 0; i < frames; i += kRunPadding) {
     const uint32_t base = first >> 9;
     const __m256i window =
         _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + base)));
-    const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(positions, 9), _mm256_set1_epi32(int32_t(base)));
-    __m256i pair = _mm256_shuffle_epi8(window, _mm256_add_epi32(_mm256_or_si256(offset, _mm256_slli_epi32(offset, 8)), pick));
+    const __m256i offset = _mm256_slli_epi32(
+        _mm256_sub_epi32(_mm256_srli_epi32(positions, 9), _mm256_set1_epi32(int32_t(base))), 8);
+    __m256i pair = _mm256_shuffle_epi8(window, _mm256_add_epi32(_mm256_add_epi32(offset, _mm256_slli_epi32(offset, 16)), pick));
     if (frames - i < kRunPadding)  // silence past the run
       pair = _mm256_and_si256(pair, _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(frames - i)), lanes));
-    const __m256i x = _mm256_srai_epi32(_mm256_slli_epi32(pair, 24), 24);
-    const __m256i y = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 24);
     const __m256i fraction = _mm256_and_si256(positions, fractionMask);
-    const __m256i sample =
-        _mm256_add_epi32(_mm256_slli_epi32(x, 9), _mm256_mullo_epi32(_mm256_sub_epi32(y, x), fraction));
+    const __m256i weights = _mm256_add_epi32(_mm256_sub_epi32(unity, fraction), _mm256_slli_epi32(fraction, 16));
+    const __m256i sample = _mm256_srai_epi32(_mm256_madd_epi16(pair, weights), 8);
     __m256i* l = reinterpret_cast<__m256i*>(left + i);
     __m256i* r = reinterpret_cast<__m256i*>(right + i);
     _mm256_storeu_si256(l, _mm256_add_epi32(_mm256_loadu_si256(l), _mm256_srai_epi32(_mm256_mullo_epi32(sample, gainL), 8)));
