@@ -64,8 +64,14 @@ void Gf1::MixBlock(uint32_t frames) {
   const bool running = reset_ & kRun;
   gf1::Voice::Constant constant;
   if (running) {
-    for (uint32_t v = 0; v < activeVoices_; ++v)
-      voices_[v].Mix(memory_.data(), left_.data(), right_.data(), frames, constant);
+    for (uint32_t v = 0; v < activeVoices_; ++v) {
+      gf1::Voice& voice = voices_[v];
+      if (voice.Still()) {
+        voice.AddStillOutput(memory_.data(), constant);
+      } else {
+        voice.Mix(memory_.data(), left_.data(), right_.data(), frames, constant);
+      }
+    }
   }
   const bool audible = running && (reset_ & kConverterOn) && !(mixControl_ & kLineOutOff);
   if (audible) {

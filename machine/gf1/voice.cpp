@@ -72,24 +72,21 @@ uint16_t Voice::Read(uint8_t reg) const {
 void Voice::Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames, Constant& constant) {
   const uint32_t blockFrames = frames;
   while (frames > 0) {
-    const uint32_t step = Running() ? uint32_t(frequency_ >> 1) : 0;
-    const bool ramping = Ramping();
-    if (step == 0 && !ramping) {  // the same output until the next register write
-      if ((gainLeft_ | gainRight_) == 0) return;
-      const int32_t sample = SampleAt(memory, control_ & kSixteenBit, position_);
-      const int32_t addLeft = (sample * gainLeft_) >> 8;
-      const int32_t addRight = (sample * gainRight_) >> 8;
+    if (Still()) {
       if (frames == blockFrames) {
-        constant.left += addLeft;
-        constant.right += addRight;
+        AddStillOutput(memory, constant);
       } else {  // stopped inside the block: only its last frames have it
+        Constant add;
+        AddStillOutput(memory, add);
         for (uint32_t i = 0; i < frames; ++i) {
-          left[i] += addLeft;
-          right[i] += addRight;
+          left[i] += add.left;
+          right[i] += add.right;
         }
       }
       return;
     }
+    const uint32_t step = Running() ? uint32_t(frequency_ >> 1) : 0;
+    const bool ramping = Ramping();
     const uint32_t increment = ramping ? RampIncrement() : 0;
     uint32_t run = std::min(frames, kMaxRun);
     if (step != 0) run = std::min(run, FramesToBoundary(step));
@@ -108,6 +105,13 @@ void Voice::Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t f
     if (step != 0) MovePosition(step, run);
     if (ramping) MoveVolume(run);
   }
+}
+
+void Voice::AddStillOutput(const uint8_t* memory, Constant& constant) const {
+  if ((gainLeft_ | gainRight_) == 0) return;
+  const int32_t sample = SampleAt(memory, control_ & kSixteenBit, position_);
+  constant.left += (sample * gainLeft_) >> 8;
+  constant.right += (sample * gainRight_) >> 8;
 }
 
 uint32_t Voice::FramesToBoundary(uint32_t step) const {

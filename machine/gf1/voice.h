@@ -70,6 +70,12 @@ class Voice {
   // accumulators need kRunPadding frames of room past the last frame.
   void Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames, Constant& constant);
 
+  // Neither moving nor ramping: the same output frame after frame until a
+  // register is written.
+  bool Still() const { return (!Running() || frequency_ < 2) && !Ramping(); }
+  // A still voice's output in one frame, added to `constant`.
+  void AddStillOutput(const uint8_t* memory, Constant& constant) const;
+
   bool WaveIrqPending() const { return waveIrq_; }
   bool RampIrqPending() const { return rampIrq_; }
   void ClearIrqs() { waveIrq_ = rampIrq_ = false; }

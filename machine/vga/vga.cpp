@@ -22,7 +22,6 @@ constexpr uint16_t kBlankCell = 0x0720;  // space, light grey on black
 Vga::Vga(Machine& machine) : machine_(machine) {
   machine_.Bus().Claim(kFirstPort, kLastPort, this);
   machine_.BiosServices().AttachVideo(this);
-  machine_.AddForegroundObserver(this);
   dac_.Load(machine_.BiosServices().VideoMode() == kGraphicsMode ? DefaultGraphicsPalette() : DefaultTextPalette());
 }
 
@@ -107,20 +106,27 @@ Frame Vga::Snapshot() const {
 
 void Vga::SetFrameListener(FrameListener listener) {
   listener_ = std::move(listener);
-  framesDelivered_ = RetraceTiming::RetracesStartedBy(machine_.Now());
+  StartListening();
 }
 
 void Vga::SetRetraceListener(RetraceListener listener) {
   retraceListener_ = std::move(listener);
+  StartListening();
+}
+
+// The program's calls are watched only once somebody listens: a machine
+// without a listener (modplay's) spends nothing on the display.
+void Vga::StartListening() {
   framesDelivered_ = RetraceTiming::RetracesStartedBy(machine_.Now());
+  if (observing_) return;
+  machine_.AddForegroundObserver(this);
+  observing_ = true;
 }
 
 void Vga::OnForegroundCall(Clocks now) { DeliverFramesUpTo(now); }
 
-// With nobody listening nothing is counted: a listener set later starts
-// from its own moment.
 void Vga::DeliverFramesUpTo(Clocks t) {
-  if (!listener_ && !retraceListener_) return;
+  if (!listener_ && !retraceListener_) return;  // a listener set later starts from its own moment
   const uint64_t due = RetraceTiming::RetracesStartedBy(t);
   if (due <= framesDelivered_) return;
   if (listener_) {

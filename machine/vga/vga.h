@@ -25,9 +25,10 @@ class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
   static constexpr uint16_t kDacDataPort = 0x3C9;
   static constexpr uint16_t kInputStatusPort = 0x3DA;
 
-  // Claims the VGA's ports, serves the BIOS's video mode sets and watches
-  // the program's calls for frame delivery. The palette of the BIOS's
-  // current mode is loaded; video memory is left as it is.
+  // Claims the VGA's ports and serves the BIOS's video mode sets; once a
+  // listener is set, watches the program's calls for frame delivery. The
+  // palette of the BIOS's current mode is loaded; video memory is left as
+  // it is.
   explicit Vga(Machine& machine);
 
   uint8_t In8(uint16_t port, Clocks now) override;
@@ -61,11 +62,13 @@ class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
  private:
   uint8_t ReadStatus(Clocks now);
   void DeliverFramesUpTo(Clocks t);
+  void StartListening();
 
   Machine& machine_;
   Dac dac_;
   FrameListener listener_;
   RetraceListener retraceListener_;
+  bool observing_ = false;  // among the machine's foreground observers
   uint64_t framesDelivered_ = 0;
   // The program's last status read, to tell a tight poll.
   uint64_t lastStatusCall_ = ~uint64_t(0);
