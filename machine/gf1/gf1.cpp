@@ -63,15 +63,22 @@ void Gf1::MixBlock(uint32_t frames) {
   std::fill_n(right_.begin(), frames, 0);
   const bool running = reset_ & kRun;
   gf1::Voice::Constant constant;
-  if (running) {
+  if (running && still_.known) {
+    constant = still_.output;
+  } else if (running) {
+    bool allStill = true;
+    uint32_t low = ~0u, high = 0;
     for (uint32_t v = 0; v < activeVoices_; ++v) {
       gf1::Voice& voice = voices_[v];
       if (voice.Still()) {
         voice.AddStillOutput(memory_.data(), constant);
+        voice.WidenStillReads(low, high);
       } else {
+        allStill = false;
         voice.Mix(memory_.data(), left_.data(), right_.data(), frames, constant);
       }
     }
+    if (allStill) still_ = {true, constant, low, high};
   }
   const bool audible = running && (reset_ & kConverterOn) && !(mixControl_ & kLineOutOff);
   if (audible) {
@@ -122,6 +129,7 @@ uint8_t Gf1::InterruptSource() {
 }
 
 void Gf1::WriteRegister(uint8_t reg, uint16_t value, Clocks now) {
+  if (reg <= gf1::kLastVoiceRegister || reg == kActiveVoices || reg == kReset) still_.known = false;
   if (reg <= gf1::kLastVoiceRegister) {
     voices_[voiceSelect_].Write(reg, value);
     return;
@@ -153,6 +161,9 @@ void Gf1::SetActiveVoices(uint8_t value, Clocks now) {
 void Gf1::ResetSynthesiser() { voices_.fill(gf1::Voice{}); }
 
 void Gf1::PokeMemory(uint32_t address, uint8_t value) {
+  const bool read = (address >= still_.readLow && address <= still_.readHigh) ||
+                    (address == 0 && still_.readHigh >= gf1::kMemoryBytes);
+  if (read) still_.known = false;
   memory_[address] = value;
   if (address == 0) memory_[gf1::kMemoryBytes] = value;
 }

@@ -115,6 +115,14 @@ class Gf1 : public PortDevice, public ClockedDevice {
   uint64_t epochFrames_ = 0;
   Clocks nextFrameAt_ = 0;  // when frame epochFrames_ falls: the next one to make
   uint64_t framesRendered_ = 0;
+  // While every active voice is still, their output is known until a voice
+  // or global register that moves them is written or a byte they read is.
+  struct StillVoices {
+    bool known = false;
+    gf1::Voice::Constant output;
+    uint32_t readLow = 0, readHigh = 0;  // the bytes read, kMemoryBytes for the copy of byte 0
+  };
+  StillVoices still_;
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> left_{};
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> right_{};
   std::array<int16_t, 2 * gf1::kMaxRun> out_{};

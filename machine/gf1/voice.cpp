@@ -114,6 +114,18 @@ void Voice::AddStillOutput(const uint8_t* memory, Constant& constant) const {
   constant.right += (sample * gainRight_) >> 8;
 }
 
+void Voice::WidenStillReads(uint32_t& low, uint32_t& high) const {
+  if ((gainLeft_ | gainRight_) == 0) return;
+  if (control_ & kSixteenBit) {  // two words, each through the bank translation: any byte
+    low = 0;
+    high = kMemoryBytes;
+    return;
+  }
+  const uint32_t address = (position_ >> kFractionBits) & kAddressMask;
+  low = std::min(low, address);
+  high = std::max(high, address + 1);
+}
+
 uint32_t Voice::FramesToBoundary(uint32_t step) const {
   if (control_ & kDecreasing) {
     if (position_ <= start_) return 1;

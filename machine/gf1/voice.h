@@ -75,6 +75,9 @@ class Voice {
   bool Still() const { return (!Running() || frequency_ < 2) && !Ramping(); }
   // A still voice's output in one frame, added to `constant`.
   void AddStillOutput(const uint8_t* memory, Constant& constant) const;
+  // Widens [low, high] to the sample-memory bytes that output depends on
+  // (kMemoryBytes standing for the copy of byte 0).
+  void WidenStillReads(uint32_t& low, uint32_t& high) const;
 
   bool WaveIrqPending() const { return waveIrq_; }
   bool RampIrqPending() const { return rampIrq_; }
