@@ -127,7 +127,14 @@ Machine::Call::Call(Machine& m, Clocks cost) : m_(m) {
   m.Lock();
   try {
     const std::thread::id self = std::this_thread::get_id();
-    if (self == m.driver_) m.AdvanceTo(m.Now() + cost);
+    if (self == m.driver_) {
+      const Clocks t = m.Now() + cost;
+      if (m.pit_.NextEdge() > t) {
+        m.now_.store(t, std::memory_order_release);  // no interrupt falls due on the way
+      } else {
+        m.AdvanceTo(t);
+      }
+    }
     if (self == m.foreground_ && m.contexts_.size() == 1) {
       ++m.foregroundCalls_;
       m.ForegroundChecks();

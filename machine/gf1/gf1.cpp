@@ -40,8 +40,7 @@ uint32_t Gf1::OutputRate() const { return uint32_t((kFrameRateBase + activeVoice
 // Frame k of the present rate falls at epoch_ + floor(k × kPitHz × voices /
 // kFrameRateBase); the frames due before `now` are those with k below
 // ceil((now - epoch_) × kFrameRateBase / (kPitHz × voices)).
-void Gf1::RunUntil(Clocks now) {
-  if (now <= nextFrameAt_) return;  // most port accesses fall between two frames
+void Gf1::RenderUntil(Clocks now) {
   const uint64_t clocksPerCycle = kPitHz * activeVoices_;  // the time of kFrameRateBase frames
   const uint64_t due = ((now - epoch_) * kFrameRateBase + clocksPerCycle - 1) / clocksPerCycle;
   while (epochFrames_ < due) {

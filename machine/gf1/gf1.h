@@ -40,7 +40,7 @@
 
 namespace machine {
 
-class Gf1 : public PortDevice, public ClockedDevice {
+class Gf1 final : public PortDevice, public ClockedDevice {
  public:
   static constexpr uint16_t kDefaultBasePort = 0x220;
   static constexpr int kVoices = 32;
@@ -65,7 +65,10 @@ class Gf1 : public PortDevice, public ClockedDevice {
   uint16_t In16(uint16_t port, Clocks now) override;
   void Out16(uint16_t port, uint16_t value, Clocks now) override;
   std::string TraceNote(uint16_t port, bool write) const override;
-  void RunUntil(Clocks now) override;
+  // Most port accesses fall between two frames, so the check is inline.
+  void RunUntil(Clocks now) override {
+    if (now > nextFrameAt_) RenderUntil(now);
+  }
 
  private:
   // Port offsets from the base.
@@ -89,6 +92,7 @@ class Gf1 : public PortDevice, public ClockedDevice {
   uint32_t MemoryAddress() const { return (uint32_t(memoryAddressHigh_ & 0x0F) << 16) | memoryAddressLow_; }
   void PokeMemory(uint32_t address, uint8_t value);
   uint8_t InterruptSource();
+  void RenderUntil(Clocks now);
   void MixBlock(uint32_t frames);
 
   uint16_t base_;
