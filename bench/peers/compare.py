@@ -31,7 +31,7 @@ PEERS = [
     ("openmpt123", "its default: 8-tap windowed sinc (--filter 8)",
      lambda mod, out: ["openmpt123", "-q", "--batch", "--samplerate", str(RATE), "--channels", "2", "--no-float",
                        "--force", "-o", out, mod]),
-    ("openmpt123-linear", "linear (--filter 2)",
+    ("openmpt123-lin", "linear (--filter 2)",
      lambda mod, out: ["openmpt123", "-q", "--batch", "--samplerate", str(RATE), "--channels", "2", "--no-float",
                        "--filter", "2", "--force", "-o", out, mod]),
 ]
@@ -120,14 +120,12 @@ def main():
           % args.runs)
     print("ratio: how many times faster modplay is (median of the per-run ratios). %d cores%s."
           % (os.cpu_count(), ", pinned to core %d" % args.cpu if args.cpu is not None else ""))
-    header = "%-17s" % "module" + "".join("%12s" % n[:12] for n in names) + \
-        "".join("%14s" % ("x " + n[:12]) for n in names[1:])
-    print(header)
+    print("%-17s" % "module" + "".join("%15s" % n for n in names) + "".join("%17s" % ("x " + n) for n in names[1:]))
     for module in modules:
         mine = cpu[module]["modplay"]
         row = "%-17s" % os.path.basename(module)
-        row += "".join("%12.4f" % statistics.median(cpu[module][n]) for n in names)
-        row += "".join("%14.2f" % statistics.median(p / m for p, m in zip(cpu[module][n], mine)) for n in names[1:])
+        row += "".join("%15.4f" % statistics.median(cpu[module][n]) for n in names)
+        row += "".join("%17.2f" % statistics.median(p / m for p, m in zip(cpu[module][n], mine)) for n in names[1:])
         print(row)
     print("interpolation: " + "; ".join("%s %s" % (n, how) for n, how, _ in players))
 
