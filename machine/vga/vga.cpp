@@ -16,6 +16,9 @@ constexpr uint8_t kKeepMemory = 0x80;
 constexpr uint32_t kWindowBytes = 0x10000;
 constexpr uint32_t kTextBytes = 0x8000;
 constexpr uint16_t kBlankCell = 0x0720;  // space, light grey on black
+// The bytes a frame is drawn from: 320 x 200 pixels, or 80 x 25 cells of two bytes.
+constexpr uint32_t kGraphicsBytes = 320 * 200;
+constexpr uint32_t kTextCellBytes = 80 * 25 * 2;
 
 }  // namespace
 
@@ -104,6 +107,24 @@ Frame Vga::Snapshot() const {
   return RenderText(mem.data() + RealModeMemory::Linear(kTextMemorySegment, 0), dac_);
 }
 
+const Frame& Vga::CurrentFrame() {
+  const bool graphics = machine_.BiosServices().VideoMode() == kGraphicsMode;
+  const uint8_t* memory =
+      machine_.Memory().data() + RealModeMemory::Linear(graphics ? kVideoWindowSegment : kTextMemorySegment, 0);
+  const uint32_t bytes = graphics ? kGraphicsBytes : kTextCellBytes;
+  const bool same = !drawn_.frame.rgb.empty() && drawn_.graphics == graphics &&
+                    drawn_.pixelMask == dac_.PixelMask() && drawn_.colours == dac_.Colours() &&
+                    std::equal(memory, memory + bytes, drawn_.memory.begin(), drawn_.memory.end());
+  if (!same) {
+    drawn_.graphics = graphics;
+    drawn_.memory.assign(memory, memory + bytes);
+    drawn_.colours = dac_.Colours();
+    drawn_.pixelMask = dac_.PixelMask();
+    drawn_.frame = Snapshot();
+  }
+  return drawn_.frame;
+}
+
 void Vga::SetFrameListener(FrameListener listener) {
   listener_ = std::move(listener);
   StartListening();
@@ -130,7 +151,7 @@ void Vga::DeliverFramesUpTo(Clocks t) {
   const uint64_t due = RetraceTiming::RetracesStartedBy(t);
   if (due <= framesDelivered_) return;
   if (listener_) {
-    const Frame frame = Snapshot();
+    const Frame& frame = CurrentFrame();
     for (uint64_t n = framesDelivered_; n < due; ++n) listener_(n, frame);
   }
   if (retraceListener_)

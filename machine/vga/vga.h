@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "machine/core/bios.h"
 #include "machine/core/machine.h"
@@ -63,12 +64,23 @@ class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
   uint8_t ReadStatus(Clocks now);
   void DeliverFramesUpTo(Clocks t);
   void StartListening();
+  const Frame& CurrentFrame();
 
   Machine& machine_;
   Dac dac_;
   FrameListener listener_;
   RetraceListener retraceListener_;
   bool observing_ = false;  // among the machine's foreground observers
+  // What the last delivered frame was drawn from: a retrace that finds the
+  // same mode, memory and palette passes that frame on without drawing.
+  struct Drawn {
+    bool graphics = false;
+    std::vector<uint8_t> memory;
+    Dac::Table colours{};
+    uint8_t pixelMask = 0;
+    Frame frame;
+  };
+  Drawn drawn_;
   uint64_t framesDelivered_ = 0;
   // The program's last status read, to tell a tight poll.
   uint64_t lastStatusCall_ = ~uint64_t(0);

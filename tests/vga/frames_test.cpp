@@ -184,5 +184,33 @@ TEST(VgaFrames, ARetraceListenerHearsTheRetracesAFrameListenerIsShown) {
   EXPECT_EQ(heard.back() + 1, RetraceTiming::RetracesStartedBy(m.machine.Now()));
 }
 
+TEST(VgaFrames, AFrameThatRepeatsStillFollowsTheMaskAndTheMode) {
+  VgaMachine m;
+  std::vector<int> redAtOrigin;
+  std::vector<int> widths;
+  m.vga.SetFrameListener([&](uint64_t, const Frame& f) {
+    redAtOrigin.push_back(f.Pixel(0, 0)[0]);
+    widths.push_back(f.width);
+  });
+  m.machine.Run([] {
+    platform::BiosVideo(0x13);
+    SetColour(1, 63, 0, 0);
+    platform::PokeByte(platform::MakeFar(0xA000, 0), 1);
+    WaitRetrace();
+    WaitRetrace();  // the same picture again
+    platform::Out8(0x3C6, 0xFE);  // colour 1 shows as colour 0
+    WaitRetrace();
+    platform::Out8(0x3C6, 0xFF);
+    WaitRetrace();
+    platform::BiosVideo(0x03);
+    WaitRetrace();
+  });
+  ASSERT_GE(redAtOrigin.size(), 5u);
+  const size_t n = redAtOrigin.size();
+  EXPECT_EQ(std::vector<int>(redAtOrigin.end() - 5, redAtOrigin.end() - 1), (std::vector<int>{255, 255, 0, 255}));
+  EXPECT_EQ(std::vector<int>(widths.end() - 5, widths.end()), (std::vector<int>{320, 320, 320, 320, 720}));
+  EXPECT_EQ(redAtOrigin[n - 1], 0) << "a blank text screen";
+}
+
 }  // namespace
 }  // namespace machine
