@@ -45,9 +45,11 @@ void Gf1::RenderUntil(Clocks now) {
   const uint64_t due = ((now - epoch_) * kFrameRateBase + clocksPerCycle - 1) / clocksPerCycle;
   while (epochFrames_ < due) {
     uint32_t n = uint32_t(std::min<uint64_t>(due - epochFrames_, kBlockFrames));
+    if (pending_ + n > kOutputFrames) DeliverPending();
     MixBlock(n);
     epochFrames_ += n;
   }
+  DeliverPending();
   // Every kFrameRateBase frames the frame times meet a whole clock again.
   uint64_t cycles = epochFrames_ / kFrameRateBase;
   epoch_ += cycles * clocksPerCycle;
@@ -81,12 +83,19 @@ void Gf1::MixBlock(uint32_t frames) {
   }
   const bool audible = running && (reset_ & kConverterOn) && !(mixControl_ & kLineOutOff);
   if (audible) {
-    gf1::RenderOutput(left_.data(), right_.data(), constant.left, constant.right, frames, out_.data());
+    gf1::RenderOutput(left_.data(), right_.data(), constant.left, constant.right, frames, out_.data() + 2 * pending_);
   } else {
-    std::fill_n(out_.begin(), 2 * frames, int16_t(0));
+    std::fill_n(out_.begin() + 2 * pending_, 2 * frames, int16_t(0));
   }
+  pending_ += frames;
   framesRendered_ += frames;
-  if (sink_) sink_->Frames(out_.data(), frames, OutputRate());
+}
+
+// The frames made since the last delivery go to the sink together: one call
+// for everything a RunUntil makes, up to kOutputFrames.
+void Gf1::DeliverPending() {
+  if (sink_ && pending_ > 0) sink_->Frames(out_.data(), pending_, OutputRate());
+  pending_ = 0;
 }
 
 bool Gf1::IsWide(uint8_t reg) {

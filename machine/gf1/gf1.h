@@ -51,7 +51,8 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   // lets the machine bring the output up to date in real time. A headless
   // runner calls RunUntil itself when the program has ended.
   void AttachTo(Machine& machine);
-  // Where frames go; nullptr drops them (the voices still play).
+  // Where frames go, all that one RunUntil makes in one call; nullptr drops
+  // them (the voices still play).
   void SetSink(AudioSink* sink) { sink_ = sink; }
 
   uint16_t BasePort() const { return base_; }
@@ -94,6 +95,7 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   uint8_t InterruptSource();
   void RenderUntil(Clocks now);
   void MixBlock(uint32_t frames);
+  void DeliverPending();
 
   uint16_t base_;
   AudioSink* sink_ = nullptr;
@@ -129,7 +131,9 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   StillVoices still_;
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> left_{};
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> right_{};
-  std::array<int16_t, 2 * gf1::kMaxRun> out_{};
+  static constexpr uint32_t kOutputFrames = 16 * gf1::kMaxRun;
+  std::array<int16_t, 2 * kOutputFrames> out_{};  // interleaved, not yet delivered
+  uint32_t pending_ = 0;
 };
 
 }  // namespace machine
