@@ -114,7 +114,9 @@ __attribute__((target("avx2"))) void RenderRun8Window(const uint8_t* memory, uin
 // permute picks any of its bytes, and the mask zeroes the low halves. (GCC
 // 12 warns of the undefined first operand inside its shift intrinsics.)
 #pragma GCC diagnostic push
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RenderRun8Window16(
     const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft, int32_t gainRight,
     int32_t* left, int32_t* right) {
