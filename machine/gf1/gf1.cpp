@@ -71,11 +71,20 @@ void Gf1::MixBlock(uint32_t frames) {
     uint32_t low = ~0u, high = 0;
     for (uint32_t v = 0; v < activeVoices_; ++v) {
       gf1::Voice& voice = voices_[v];
+      StillVoice& still = stillVoice_[v];
       if (voice.Still()) {
-        voice.AddStillOutput(memory_.data(), constant);
-        voice.WidenStillReads(low, high);
+        if (still.memoryWrites != memoryWrites_) {
+          still = {memoryWrites_, {}, ~0u, 0};
+          voice.AddStillOutput(memory_.data(), still.output);
+          voice.WidenStillReads(still.readLow, still.readHigh);
+        }
+        constant.left += still.output.left;
+        constant.right += still.output.right;
+        low = std::min(low, still.readLow);
+        high = std::max(high, still.readHigh);
       } else {
         allStill = false;
+        still.memoryWrites = kUnknown;
         voice.Mix(memory_.data(), left_.data(), right_.data(), frames, constant);
       }
     }
@@ -138,6 +147,9 @@ uint8_t Gf1::InterruptSource() {
 
 void Gf1::WriteRegister(uint8_t reg, uint16_t value, Clocks now) {
   if (reg <= gf1::kLastVoiceRegister || reg == kActiveVoices || reg == kReset) still_.known = false;
+  if (reg <= gf1::kLastVoiceRegister) stillVoice_[voiceSelect_].memoryWrites = kUnknown;
+  if (reg == kReset)
+    for (StillVoice& still : stillVoice_) still.memoryWrites = kUnknown;
   if (reg <= gf1::kLastVoiceRegister) {
     voices_[voiceSelect_].Write(reg, value);
     return;
@@ -172,6 +184,7 @@ void Gf1::PokeMemory(uint32_t address, uint8_t value) {
   const bool read = (address >= still_.readLow && address <= still_.readHigh) ||
                     (address == 0 && still_.readHigh >= gf1::kMemoryBytes);
   if (read) still_.known = false;
+  ++memoryWrites_;
   memory_[address] = value;
   if (address == 0) memory_[gf1::kMemoryBytes] = value;
 }

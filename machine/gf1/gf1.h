@@ -129,6 +129,16 @@ class Gf1 final : public PortDevice, public ClockedDevice {
     uint32_t readLow = 0, readHigh = 0;  // the bytes read, kMemoryBytes for the copy of byte 0
   };
   StillVoices still_;
+  // Each still voice's output, known while its registers and the sample
+  // memory (counted in writes) stay as they were when it was worked out.
+  static constexpr uint64_t kUnknown = ~uint64_t(0);
+  struct StillVoice {
+    uint64_t memoryWrites = kUnknown;
+    gf1::Voice::Constant output;
+    uint32_t readLow = ~0u, readHigh = 0;
+  };
+  std::array<StillVoice, kVoices> stillVoice_;
+  uint64_t memoryWrites_ = 0;
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> left_{};
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> right_{};
   static constexpr uint32_t kOutputFrames = 16 * gf1::kMaxRun;
