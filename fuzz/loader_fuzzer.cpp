@@ -1,9 +1,9 @@
 // Feeds bytes to the module loader alone, from a file or from memory (the
-// first byte chooses: 0 file, 1 memory, 2 both), with a stand-in for the
-// card. Besides the sanitizers' checks: loops end inside their samples, each
-// sample of L bytes is L + 1 card writes, the file is closed and every DOS
-// block comes back, and a module that the input holds whole gives the same
-// tables and card memory from either source.
+// first byte modulo 3 chooses: 0 file, 1 memory, 2 both), with a stand-in
+// for the card. Besides the sanitizers' checks: loops end inside their
+// samples, each sample of L bytes is L + 1 card writes, the file is closed
+// and every DOS block comes back, and a module that the input holds whole
+// gives the same tables and card memory from either source.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
