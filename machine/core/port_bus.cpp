@@ -21,6 +21,7 @@ void PortBus::Out8(uint16_t port, uint8_t value, Clocks now) {
   PortDevice* d = devices_[port];
   if (trace_) Trace(now, "out8", port, value, d, true);
   if (d) d->Out8(port, value, now);
+  else NoteUnclaimedWrite(port);
 }
 
 uint16_t PortBus::In16(uint16_t port, Clocks now) {
@@ -34,6 +35,18 @@ void PortBus::Out16(uint16_t port, uint16_t value, Clocks now) {
   PortDevice* d = devices_[port];
   if (trace_) Trace(now, "out16", port, value, d, true);
   if (d) d->Out16(port, value, now);
+  else NoteUnclaimedWrite(port);
+}
+
+void PortBus::NoteUnclaimedWrite(uint16_t port) {
+  int32_t none = -1;
+  firstUnclaimedWrite_.compare_exchange_strong(none, port, std::memory_order_relaxed);
+}
+
+std::optional<uint16_t> PortBus::FirstUnclaimedWrite() const {
+  int32_t port = firstUnclaimedWrite_.load(std::memory_order_relaxed);
+  if (port < 0) return std::nullopt;
+  return uint16_t(port);
 }
 
 void PortBus::Trace(Clocks now, const char* kind, uint16_t port, uint16_t value, PortDevice* device,
