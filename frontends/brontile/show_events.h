@@ -16,7 +16,7 @@ class ShowEvents {
   // eventsPath may be empty: no file. Returns an error message, empty on success.
   std::string Open(const std::string& eventsPath);
   // "cannot write PATH: reason" once a write has failed, else empty.
-  std::string Failure() { return file_.Failure(); }
+  std::string Failure() const { return file_.Failure(); }
   std::string Close() { return file_.Close(); }
 
   // A mark left by the program; returns true when it was a show step.

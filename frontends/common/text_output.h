@@ -1,7 +1,10 @@
 // A text file written through stdio (the port trace, the show's events),
-// with a large buffer and its writes checked: Failure() tells, as soon as a
-// write has failed, which file and why.
+// with a large buffer and its writes checked: the stream's writes go
+// through this class, which keeps the first failure's reason, and
+// Failure() tells as soon as one has failed which file and why.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,15 +22,18 @@ class TextOutput {
   std::string Open(const std::string& path);
   std::FILE* Stream() const { return file_; }
   // "cannot write PATH: reason" once a write has failed, else empty.
-  std::string Failure();
+  std::string Failure() const;
   // Writes out the buffer and closes; returns Failure() then.
   std::string Close();
 
  private:
+  static ssize_t WriteOut(void* self, const char* data, size_t bytes);
+
   std::string path_;
+  int fd_ = -1;
   std::FILE* file_ = nullptr;
   std::vector<char> buffer_;
-  std::string failure_;
+  int error_ = 0;  // errno of the first failed write or close
 };
 
 }  // namespace frontend
