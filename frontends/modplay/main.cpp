@@ -52,5 +52,11 @@ int main(int argc, char** argv) {
   modplay::CatchStopSignals();
   int code = options.wav.empty() ? modplay::PlayLive(options) : modplay::RenderWav(options);
   SDL_Quit();
+  // --rows and --ticks write to standard output: a pipe or file that took
+  // them is an output like any other.
+  if ((options.rows || options.ticks) && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+    std::fprintf(stderr, "modplay: cannot write the rows or ticks to standard output\n");
+    if (code == modplay::kExitPlayed) code = modplay::kExitWriteFailed;
+  }
   return code;
 }

@@ -39,8 +39,10 @@ class ModplayCli : public ::testing::Test {
     module_ = folder_.Path() + "/song.mod";
     frontend_test::WriteFile(module_, ModuleBytes(SineModule()));
   }
-  Outcome Modplay(const std::vector<std::string>& args, std::function<void(pid_t)> whileRunning = nullptr) {
+  Outcome Modplay(const std::vector<std::string>& args, std::function<void(pid_t)> whileRunning = nullptr,
+                  const std::string& stdoutTo = "") {
     Program p;
+    p.stdoutTo = stdoutTo;
     p.argv = {MODPLAY_PROGRAM};
     p.argv.insert(p.argv.end(), args.begin(), args.end());
     p.folder = folder_.Path();
@@ -133,10 +135,12 @@ TEST_F(ModplayCli, AnOutputThatCannotBeWrittenStopsTheRun) {
   struct Case {
     std::vector<std::string> args;
     std::string says;
+    std::string stdoutTo;
   };
   std::vector<Case> cases = {
       {{"--wav", "/dev/full"}, "cannot write /dev/full: No space left on device"},
       {{"--wav", "out.wav", "--trace-ports", "/dev/full"}, "cannot write /dev/full: No space left on device"},
+      {{"--wav", "out.wav", "--rows"}, "cannot write the rows or ticks to standard output", "/dev/full"},
   };
   if (disk.Mounted())  // 1 MB holds about 6 s of sound
     cases.push_back({{"--wav", disk.Path() + "/out.wav"}, "cannot write " + disk.Path() + "/out.wav: No space"});
@@ -145,7 +149,7 @@ TEST_F(ModplayCli, AnOutputThatCannotBeWrittenStopsTheRun) {
   for (const Case& c : cases) {
     std::vector<std::string> args = {"song.mod", "--seconds", "60"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    Outcome o = Modplay(args);
+    Outcome o = Modplay(args, nullptr, c.stdoutTo);
     EXPECT_EQ(o.exitCode, 5) << c.says << ": " << o.err;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
   }
@@ -154,6 +158,7 @@ TEST_F(ModplayCli, AnOutputThatCannotBeWrittenStopsTheRun) {
 TEST_F(ModplayCli, SignalsEndTheRenderWithACompleteWavFile) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     const std::string wav = Path("long.wav");
+    std::filesystem::remove(wav);  // the size to wait for is this run's
     bool sent = false;
     Outcome o = Modplay({"song.mod", "--wav", "long.wav", "--seconds", "20000"}, [&](pid_t pid) {
       sent = frontend_test::WaitForSize(wav, 2 << 20, 30) && kill(pid, signal) == 0;

@@ -15,6 +15,7 @@ struct Program {
   std::vector<std::string> argv;
   std::string folder;            // the working folder; empty: this one
   std::vector<std::string> env;  // "NAME=value" sets, "NAME" removes
+  std::string stdoutTo;           // a file for standard output; empty: kept in Outcome::out
   int timeoutSeconds = 120;
   std::function<void(pid_t)> whileRunning;  // called once, right after the start
 };
