@@ -42,7 +42,7 @@ ssize_t TextOutput::WriteOut(void* self, const char* data, size_t bytes) {
 
 std::string TextOutput::Failure() const {
   if (error_ == 0) return {};
-  return "cannot write " + path_ + ": " + std::strerror(error_);
+  return "cannot write " + path_ + ": " + std::strerror(error_.load());
 }
 
 std::string TextOutput::Close() {
