@@ -1,6 +1,6 @@
 // The two ways to run the show on the virtual PC, and the exit codes of
 // brontile's own. The show's own codes are 0, its runtime errors' numbers
-// (2 to 5, 100, 200, 201, 203), 124 at a headless time limit and 255 after
+// (2 to 12, the DOS errors, and 100, 200, 201, 203), 124 at a headless time limit and 255 after
 // a Ctrl-C or a quit; brontile's stay clear of them.
 #pragma once
 #include <atomic>
