@@ -19,6 +19,11 @@ std::string TextOutput::Open(const std::string& path) {
   cookie_io_functions_t io{};
   io.write = &TextOutput::WriteOut;
   file_ = fopencookie(this, "w", io);
+  if (!file_) {
+    close(fd_);
+    fd_ = -1;
+    return "cannot write " + path + ": " + std::strerror(errno);
+  }
   buffer_.resize(256 * 1024);
   std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
   return {};
