@@ -139,6 +139,7 @@ TEST_F(ModplayCli, AnOutputThatCannotBeWrittenStopsTheRun) {
   const Case cases[] = {
       {{"--wav", "/dev/full"}, "cannot write /dev/full: No space left on device"},
       {{"--wav", "out.wav", "--trace-ports", "/dev/full"}, "cannot write /dev/full: No space left on device"},
+      {{"--trace-ports", "/dev/full"}, "cannot write /dev/full: No space left on device"},  // live
       {{"--wav", "out.wav", "--rows"}, "cannot write the rows or ticks to standard output", "/dev/full"},
   };
   for (const Case& c : cases) {
