@@ -10,6 +10,17 @@ void PortBus::Claim(uint16_t first, uint16_t last, PortDevice* device) {
   for (uint32_t p = first; p <= last; ++p) devices_[p] = device;
 }
 
+void PortBus::NoteUnclaimedWrite(uint16_t port) {
+  int32_t none = -1;
+  firstUnclaimedWrite_.compare_exchange_strong(none, port, std::memory_order_relaxed);
+}
+
+std::optional<uint16_t> PortBus::FirstUnclaimedWrite() const {
+  int32_t port = firstUnclaimedWrite_.load(std::memory_order_relaxed);
+  if (port < 0) return std::nullopt;
+  return uint16_t(port);
+}
+
 void PortBus::Trace(Clocks now, const char* kind, uint16_t port, uint16_t value, PortDevice* device,
                     bool write) {
   uint64_t tenths = TenthsOfMicroseconds(now);
