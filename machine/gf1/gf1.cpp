@@ -107,6 +107,13 @@ void Gf1::DeliverPending() {
   pending_ = 0;
 }
 
+// The registers whose writes change what the voices play: the voices' own,
+// the active voice count and the reset. Selections of 0x80 and above are
+// for reading; writes to them are ignored.
+bool Gf1::MovesVoices(uint8_t reg) {
+  return reg <= gf1::kLastVoiceRegister || reg == kActiveVoices || reg == kReset;
+}
+
 bool Gf1::IsWide(uint8_t reg) {
   uint8_t r = reg >= 0x80 && reg <= 0x8F ? uint8_t(reg & 0x7F) : reg;
   return (r >= gf1::kFrequency && r <= gf1::kEndLow) || (r >= gf1::kVolume && r <= gf1::kCurrentLow) ||
@@ -146,7 +153,7 @@ uint8_t Gf1::InterruptSource() {
 }
 
 void Gf1::WriteRegister(uint8_t reg, uint16_t value, Clocks now) {
-  if (reg <= gf1::kLastVoiceRegister || reg == kActiveVoices || reg == kReset) still_.known = false;
+  if (MovesVoices(reg)) still_.known = false;
   if (reg <= gf1::kLastVoiceRegister) stillVoice_[voiceSelect_].memoryWrites = kUnknown;
   if (reg == kReset)
     for (StillVoice& still : stillVoice_) still.memoryWrites = kUnknown;
@@ -181,9 +188,7 @@ void Gf1::SetActiveVoices(uint8_t value, Clocks now) {
 void Gf1::ResetSynthesiser() { voices_.fill(gf1::Voice{}); }
 
 void Gf1::PokeMemory(uint32_t address, uint8_t value) {
-  const bool read = (address >= still_.readLow && address <= still_.readHigh) ||
-                    (address == 0 && still_.readHigh >= gf1::kMemoryBytes);
-  if (read) still_.known = false;
+  if (still_.Reads(address)) still_.known = false;
   ++memoryWrites_;
   memory_[address] = value;
   if (address == 0) memory_[gf1::kMemoryBytes] = value;
@@ -219,10 +224,26 @@ uint16_t Gf1::In16(uint16_t port, Clocks now) {
   return IsWide(registerSelect_) ? value : uint16_t(value << 8);
 }
 
+// A write that neither changes what the voices play nor depends on it (the
+// selects, the stored-only globals, a byte no still voice reads) may leave
+// the frames due before it to be made at the next access that matters: they
+// come out the same, and the sink gets them in one piece.
+bool Gf1::WriteLeavesFrames(uint16_t offset) const {
+  switch (offset) {
+    case kVoiceSelect:
+    case kRegisterSelect: return true;
+    case kData16:
+    case kDataHigh: return !MovesVoices(registerSelect_);
+    case kMemoryData: return still_.known && !still_.Reads(MemoryAddress());
+    default: return false;
+  }
+}
+
 void Gf1::Out8(uint16_t port, uint8_t value, Clocks now) {
-  RunUntil(now);
+  const uint16_t offset = uint16_t(port - base_);
+  if (!WriteLeavesFrames(offset)) RunUntil(now);
   const uint8_t reg = registerSelect_;
-  switch (uint16_t(port - base_)) {
+  switch (offset) {
     case kMixControl: mixControl_ = value; break;
     case kVoiceSelect: voiceSelect_ = value & (kVoices - 1); break;
     case kRegisterSelect: registerSelect_ = value; break;
@@ -243,7 +264,7 @@ void Gf1::Out16(uint16_t port, uint16_t value, Clocks now) {
     PortDevice::Out16(port, value, now);
     return;
   }
-  RunUntil(now);
+  if (!WriteLeavesFrames(kData16)) RunUntil(now);
   const uint8_t reg = registerSelect_;
   if (reg >= 0x80) return;
   // An 8-bit register sits in the high byte of the data port.

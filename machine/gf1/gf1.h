@@ -9,7 +9,9 @@
 // constant-power pan, and moves on by its frequency control. Frames are made
 // lazily as the emulated clock passes them: before a port access at time t
 // every frame due before t is made, so the access sees the chip as it is at
-// t; RunUntil(t) does the same without an access. Frame k after the rate
+// t; RunUntil(t) does the same without an access. (A write that cannot
+// change those frames, a select say, leaves them to the next access that
+// can, or to RunUntil.) Frame k after the rate
 // took effect at time t0 falls at t0 + floor(k × 1,193,182 / rate).
 //
 // A voice that has stopped (at its end location, or told to) stays where it
@@ -85,6 +87,8 @@ class Gf1 final : public PortDevice, public ClockedDevice {
 
   bool IsVoiceRegister(uint8_t reg) const { return (reg & 0x7F) <= gf1::kLastVoiceRegister; }
   static bool IsWide(uint8_t reg);
+  static bool MovesVoices(uint8_t reg);
+  bool WriteLeavesFrames(uint16_t offset) const;
   uint16_t ReadRegister(uint8_t reg);  // may clear interrupt flags (0x8F)
   uint16_t PeekRegister(uint8_t reg) const;
   void WriteRegister(uint8_t reg, uint16_t value, Clocks now);
@@ -127,6 +131,9 @@ class Gf1 final : public PortDevice, public ClockedDevice {
     bool known = false;
     gf1::Voice::Constant output;
     uint32_t readLow = 0, readHigh = 0;  // the bytes read, kMemoryBytes for the copy of byte 0
+    bool Reads(uint32_t address) const {
+      return (address >= readLow && address <= readHigh) || (address == 0 && readHigh >= gf1::kMemoryBytes);
+    }
   };
   StillVoices still_;
   // Each still voice's output, known while its registers and the sample
