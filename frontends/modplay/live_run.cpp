@@ -11,26 +11,28 @@ namespace modplay {
 int PlayLive(const Options& options) {
   std::string dosName;
   machine::StandardPc pc(ConfigFor(options, dosName), machine::Gf1::kDefaultBasePort);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
-  if (!OpenTrace(options, pc.machine, trace)) return 2;
+  frontend::TextOutput trace;
+  if (!OpenTrace(options, pc.machine, trace)) return kExitWriteFailed;
 
   frontend::LiveSound sound;
   std::string error = sound.Open();
   if (!error.empty()) {
     std::fprintf(stderr, "modplay: no sound device (%s); --wav renders to a file instead\n", error.c_str());
-    return 2;
+    return kExitNoSoundDevice;
   }
   pc.card.SetSink(&sound);
   sound.Start(pc.machine);
 
   SongWatch watch(WatchFor(options));
   DriverResult driver;
-  CatchInterrupt();
-  machine::ProgramResult program = pc.machine.Run(
-      [&] { driver = PlayModule(pc.machine, dosName, watch, interrupted, [] {}, [] {}); });
+  machine::ProgramResult program = pc.machine.Run([&] {
+    driver = PlayModule(
+        pc.machine, dosName, watch, [&] { return stopSignal.load() != 0 || !trace.Failure().empty(); }, [] {},
+        [] {});
+  });
   pc.machine.StopRealTime();
   pc.machine.Bus().SetTrace(nullptr);
-  return Finish(options, program, driver, interrupted.load());
+  return Finish(options, program, driver, trace.Close());
 }
 
 }  // namespace modplay

@@ -1,0 +1,279 @@
+// BRONTILE.COM and MODPLAY.COM on DOSBox, with DOSBox's own emulation of the
+// card: the same runs on our virtual PC are the reference.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/dos/dos_modules.h"
+#include "tests/dos/dosbox_run.h"
+#include "tests/dos/sound_analysis.h"
+#include "tests/show/show_fixture.h"
+
+namespace dos_test {
+namespace {
+
+constexpr int kSilence = 60;  // below any note's peak, above the cards' rounding noise
+
+struct HostRun {
+  int exitCode;
+  std::string out;
+};
+
+HostRun RunHost(const std::string& command) {
+  HostRun r{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  int status = pclose(pipe);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// A scratch folder on the host side for the virtual PC's runs.
+class HostFolder {
+ public:
+  HostFolder() {
+    char pattern[] = "/tmp/brontile-dos-host-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~HostFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string Put(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::string path = path_ + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+class DosBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!DosBoxInstalled()) GTEST_SKIP() << "needs dosbox (scripts/dependencies installs it)";
+  }
+};
+
+// --- the show ---------------------------------------------------------------
+
+TEST_F(DosBox, ShowRunsToItsEndWithMusicAndLeavesTextMode) {
+  DosBoxRun run;
+  run.Put("BRONTILE.MOD", show_test::FixtureModule());
+  run.Put("BRONTILE.DAT", show_test::PictureFile(show_test::FixturePictures()));
+  run.CopyIn("BRONTILE.COM", BRONTILE_COM);
+  run.CopyIn("PROBE.COM", PROBE_COM);
+  run.Command("BRONTILE > OUT.TXT");
+  run.Command("PROBE MODE > MODE.TXT");
+  DosBoxResult r = run.Run(60);
+  ASSERT_TRUE(r.finished) << r.dosboxLog;
+  EXPECT_EQ(r.exitCodes, (std::vector<int>{0, 0}));
+  EXPECT_EQ(run.Text("MODE.TXT"), "3\n") << "the show ends in text mode";
+
+  HostFolder host;
+  show_test::WriteFixtureFiles(host.Path(), true, true);
+  HostRun reference = RunHost("cd " + host.Path() + " && " + BRONTILE_HOST + " --headless");
+  ASSERT_EQ(reference.exitCode, 0);
+  EXPECT_EQ(run.Text("OUT.TXT"), reference.out);
+
+  // The fades and zooms take 824 retraces (11.8 s at 70 Hz); the song plays
+  // from the picture library's start-up to the end of the show.
+  double seconds = double(LastSound(r.sound, kSilence) - FirstSound(r.sound, kSilence)) / kRate;
+  EXPECT_GT(seconds, 10.5);
+  EXPECT_LT(seconds, 16.0);
+}
+
+TEST_F(DosBox, MissingPictureFileIsRuntimeError2AndTheBiosClockRunsOnAtItsRate) {
+  DosBoxRun run;
+  run.Put("BRONTILE.MOD", show_test::FixtureModule());
+  run.CopyIn("BRONTILE.COM", BRONTILE_COM);
+  run.CopyIn("PROBE.COM", PROBE_COM);
+  run.Command("BRONTILE > OUT.TXT");
+  run.Command("PROBE CLOCK > CLOCK.TXT");
+  run.Command("PROBE MODE > MODE.TXT");
+  DosBoxResult r = run.Run(40);
+  ASSERT_TRUE(r.finished) << r.dosboxLog;
+  EXPECT_EQ(r.exitCodes, (std::vector<int>{2, 0, 0}));
+
+  HostFolder host;
+  show_test::WriteFixtureFiles(host.Path(), true, false);
+  HostRun reference = RunHost("cd " + host.Path() + " && " + BRONTILE_HOST + " --headless");
+  ASSERT_EQ(reference.exitCode, 2);
+  EXPECT_NE(reference.out.find("Runtime error 002 at 0003:"), std::string::npos) << reference.out;
+  EXPECT_EQ(run.Text("OUT.TXT"), reference.out);
+
+  // 18.2 ticks a second: the BIOS handler is back on vector 08h and the PIT
+  // divides by 65,536 again.
+  int ticks = std::atoi(run.Text("CLOCK.TXT").c_str());
+  EXPECT_GE(ticks, 34) << run.Text("CLOCK.TXT");
+  EXPECT_LE(ticks, 39) << run.Text("CLOCK.TXT");
+  EXPECT_EQ(run.Text("MODE.TXT"), "3\n");
+}
+
+TEST_F(DosBox, CtrlCStopsThePlayerAndEndsWithExitCode255) {
+  DosBoxRun run;
+  run.Put("SINE.MOD", SineModule());
+  run.CopyIn("BREAK.COM", BREAK_COM);
+  run.CopyIn("PROBE.COM", PROBE_COM);
+  run.Command("BREAK SINE.MOD > OUT.TXT");
+  run.Command("PROBE CLOCK > CLOCK.TXT");
+  DosBoxResult r = run.Run(40);
+  ASSERT_TRUE(r.finished) << r.dosboxLog;
+  EXPECT_EQ(r.exitCodes, (std::vector<int>{255, 0}));
+  EXPECT_EQ(run.Text("OUT.TXT"), "player stopped\n");
+  int ticks = std::atoi(run.Text("CLOCK.TXT").c_str());
+  EXPECT_GE(ticks, 34) << run.Text("CLOCK.TXT");
+  EXPECT_LE(ticks, 39) << run.Text("CLOCK.TXT");
+}
+
+// --- modplay ----------------------------------------------------------------
+
+struct Rendered {
+  std::vector<int16_t> sound;
+  std::string rows;
+};
+
+// The module on the virtual PC (modplay --wav --rows) and on DOSBox
+// (MODPLAY.COM with a row log), for the same number of seconds.
+void PlayBoth(const std::vector<uint8_t>& module, int seconds, Rendered& host, Rendered& dos) {
+  HostFolder folder;
+  std::string path = folder.Put("song.mod", module);
+  HostRun reference = RunHost(std::string(MODPLAY_HOST) + " " + path + " --wav " + folder.Path() + "/song.wav --rows --seconds " +
+                              std::to_string(seconds));
+  ASSERT_EQ(reference.exitCode, 0);
+  host.rows = reference.out;
+  host.sound = ReadWavSamples(folder.Path() + "/song.wav");
+  ASSERT_FALSE(host.sound.empty());
+
+  DosBoxRun run;
+  run.Put("SONG.MOD", module);
+  run.CopyIn("MODPLAY.COM", MODPLAY_COM);
+  run.Command("MODPLAY SONG.MOD " + std::to_string(seconds) + " ROWS.TXT > OUT.TXT");
+  DosBoxResult r = run.Run(seconds + 30);
+  ASSERT_TRUE(r.finished) << r.dosboxLog;
+  ASSERT_EQ(r.exitCodes, std::vector<int>{0}) << run.Text("OUT.TXT");
+  EXPECT_EQ(run.Text("OUT.TXT"), "");
+  dos.rows = run.Text("ROWS.TXT");
+  dos.sound = std::move(r.sound);
+}
+
+TEST_F(DosBox, LoopedSineSoundsAtThePitchOfTheVirtualPcAndLogsTheSameRows) {
+  Rendered host, dos;
+  ASSERT_NO_FATAL_FAILURE(PlayBoth(SineModule(), 3, host, dos));
+  EXPECT_EQ(dos.rows, host.rows);
+  EXPECT_EQ(std::count(dos.rows.begin(), dos.rows.end(), '\n'), 75) << "rows 40 ms apart from 21 ms to 2,981 ms";
+
+  // From 0.2 s after the note starts to 0.2 s before it stops.
+  auto pitch = [](const std::vector<int16_t>& s) {
+    size_t first = FirstSound(s, kSilence), last = LastSound(s, kSilence);
+    return Pitch(s, first + size_t(0.2 * kRate), last - size_t(0.2 * kRate));
+  };
+  double reference = pitch(host.sound), measured = pitch(dos.sound);
+  EXPECT_NEAR(reference, 8363.0 / 32, 8363.0 / 32 * 0.003);
+  EXPECT_NEAR(measured, reference, reference * 0.001);
+  std::printf("pitch: virtual PC %.4f Hz, DOSBox %.4f Hz (%+.4f %%)\n", reference, measured,
+              100 * (measured - reference) / reference);
+}
+
+struct RichCase {
+  const char* name;
+  std::vector<uint8_t> (*module)();
+  int seconds;
+  size_t notes;
+};
+
+// The notes each recording holds: "effects" the twelve effect notes, the tone
+// portamento, the last note and the first five of the song's second round
+// (19); "eight" the eight single notes and the chord (9). The last note of
+// each ends well before the run does: DOSBox still holds the last 50 ms of
+// its sound in its mixer when it exits.
+void PrintTo(const RichCase& c, std::ostream* out) { *out << c.name; }
+
+class RichModules : public DosBox, public ::testing::WithParamInterface<RichCase> {};
+
+TEST_P(RichModules, NoteOnsetsAndLevelsMatchTheVirtualPc) {
+  const RichCase& c = GetParam();
+  Rendered host, dos;
+  ASSERT_NO_FATAL_FAILURE(PlayBoth(c.module(), c.seconds, host, dos));
+  EXPECT_EQ(dos.rows, host.rows);
+
+  std::vector<Note> expected = Notes(host.sound, kSilence, 30, 100), measured = Notes(dos.sound, kSilence, 30, 100);
+  for (const auto& [who, notes] : {std::pair{"virtual PC", &expected}, std::pair{"DOSBox", &measured}}) {
+    std::printf("%s:", who);
+    for (const Note& n : *notes) std::printf(" %.1f", n.onsetMs);
+    std::printf("\n");
+  }
+  ASSERT_EQ(expected.size(), c.notes);
+  ASSERT_EQ(measured.size(), expected.size());
+  // DOSBox's mixer renders more or fewer frames per emulated millisecond as
+  // it keeps up with the audio driver, so its recording runs fast or slow by
+  // up to a percent, drifting over seconds. Each onset is therefore compared
+  // with the line that fits it and its two neighbours on either side: what
+  // is left is the note's timing against the notes around it.
+  auto fitted = [&](size_t k) {
+    size_t from = k < 2 ? 0 : k - 2, to = std::min(expected.size(), from + 5);
+    from = to < 5 ? 0 : to - 5;
+    double n = double(to - from), sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t j = from; j < to; ++j) {
+      sx += expected[j].onsetMs, sy += measured[j].onsetMs;
+      sxx += expected[j].onsetMs * expected[j].onsetMs, sxy += expected[j].onsetMs * measured[j].onsetMs;
+    }
+    double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), offset = (sy - slope * sx) / n;
+    EXPECT_NEAR(slope, 1.0, 0.02) << "note " << k;
+    return (measured[k].onsetMs - offset) / slope;
+  };
+  double worstOnset = 0, worstLevel = 0;
+  for (size_t k = 0; k < expected.size(); ++k) {
+    const Note &e = expected[k], &m = measured[k];
+    double onset = fitted(k);
+    EXPECT_NEAR(onset, e.onsetMs, 2.0) << "note " << k;
+    EXPECT_NEAR(m.leftDb, e.leftDb, 1.0) << "note " << k << " left";
+    EXPECT_NEAR(m.rightDb, e.rightDb, 1.0) << "note " << k << " right";
+    std::printf("  note %2zu: onset %8.2f / %8.2f ms, left %6.2f / %6.2f dB, right %6.2f / %6.2f dB\n", k, e.onsetMs,
+                onset, e.leftDb, m.leftDb, e.rightDb, m.rightDb);
+    worstOnset = std::max(worstOnset, std::abs(onset - e.onsetMs));
+    worstLevel = std::max({worstLevel, std::abs(m.leftDb - e.leftDb), std::abs(m.rightDb - e.rightDb)});
+  }
+  std::printf("%s: DOSBox's recording %.3f %% shorter than the render\n", c.name,
+              100 * (1 - measured.back().onsetMs / expected.back().onsetMs));
+  std::printf("%s: %zu notes, onsets within %.2f ms, levels within %.2f dB\n", c.name, expected.size(), worstOnset,
+              worstLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, RichModules,
+                         ::testing::Values(RichCase{"effects", EffectsModule, 6, 19},
+                                           RichCase{"eight", EightChannelModule, 3, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DosBox, ModplayRefusesWhatItCannotPlay) {
+  DosBoxRun run;
+  run.CopyIn("MODPLAY.COM", MODPLAY_COM);
+  run.Put("SINE.MOD", SineModule());
+  struct Case { const char* command; int exitCode; const char* says; };
+  const Case cases[] = {
+      {"MODPLAY", 4, "MODPLAY: usage: MODPLAY FILE.MOD SECONDS [LOG]\n"},
+      {"MODPLAY SINE.MOD 0", 4, "MODPLAY: usage: MODPLAY FILE.MOD SECONDS [LOG]\n"},
+      {"MODPLAY ABSENT.MOD 1", 1, "MODPLAY: cannot open ABSENT.MOD\n"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    run.Command(std::string(cases[i].command) + " > OUT" + std::to_string(i) + ".TXT");
+  DosBoxResult r = run.Run(30);
+  ASSERT_TRUE(r.finished) << r.dosboxLog;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(r.exitCodes[i], cases[i].exitCode) << cases[i].command;
+    EXPECT_EQ(run.Text("OUT" + std::to_string(i) + ".TXT"), cases[i].says) << cases[i].command;
+  }
+}
+
+}  // namespace
+}  // namespace dos_test
