@@ -95,9 +95,17 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
 
   frontend::RgbImage scaled;
   uint64_t nextFrame = 0;
-  auto recordFrame = [&](uint64_t n, const machine::Frame& frame) {
+  auto onRetrace = [&](uint64_t n) {
     nextFrame = n + 1;
-    if (dir.empty() || !failure.empty()) return;
+    if (interrupted) pc.machine.RequestQuit();
+    if (n % 35 == 0) {
+      events.Progress(pc.machine.Now());
+      missingCard.Check(pc.machine.Bus());
+    }
+    if (!checkOutputs()) pc.machine.RequestQuit();
+  };
+  auto recordFrame = [&](uint64_t n, const machine::Frame& frame) {
+    if (!failure.empty()) return;
     frontend::RgbImage image{frame.width, frame.height, frame.rgb};
     if (options.png) failure = frontend::WritePng(FramePath(dir, n), image);
     if (encoding) {
@@ -105,15 +113,15 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
       video.AddFrame(scaled);
     }
   };
-  pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
-    if (interrupted) pc.machine.RequestQuit();
-    if (n % 35 == 0) {
-      events.Progress(pc.machine.Now());
-      missingCard.Check(pc.machine.Bus());
-    }
-    recordFrame(n, frame);
-    if (!checkOutputs()) pc.machine.RequestQuit();
-  });
+  // Frames are drawn only for a recording.
+  if (dir.empty()) {
+    pc.vga.SetRetraceListener(onRetrace);
+  } else {
+    pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
+      recordFrame(n, frame);
+      onRetrace(n);
+    });
+  }
   pc.machine.SetMarkListener([&](machine::Clocks now, uint16_t what, uint16_t a, uint16_t b) {
     if (events.OnMark(now, what, a, b)) events.Progress(now);
   });

@@ -126,8 +126,16 @@ void Machine::Unlock() {
 Machine::Call::Call(Machine& m, Clocks cost) : m_(m) {
   m.Lock();
   try {
-    if (m.OnDriverThread()) m.AdvanceTo(m.Now() + cost);
-    if (std::this_thread::get_id() == m.foreground_ && m.contexts_.size() == 1) {
+    const std::thread::id self = std::this_thread::get_id();
+    if (self == m.driver_) {
+      const Clocks t = m.Now() + cost;
+      if (m.pit_.NextEdge() > t) {
+        m.now_.store(t, std::memory_order_release);  // no interrupt falls due on the way
+      } else {
+        m.AdvanceTo(t);
+      }
+    }
+    if (self == m.foreground_ && m.contexts_.size() == 1) {
       ++m.foregroundCalls_;
       m.ForegroundChecks();
       Clocks now = m.Now();
