@@ -21,16 +21,14 @@ int PlayLive(const Options& options) {
     return 2;
   }
   pc.card.SetSink(&sound);
-  sound.Start(pc.machine);
 
   SongWatch watch(WatchFor(options));
   DriverResult driver;
   CatchInterrupt();
-  machine::ProgramResult program = pc.machine.Run(
-      [&] { driver = PlayModule(pc.machine, dosName, watch, interrupted, [] {}, [] {}); });
-  pc.machine.StopRealTime();
+  pc.machine.Start([&] { driver = PlayModule(pc.machine, dosName, watch, interrupted, [] {}, [] {}); });
+  sound.RunProgram(pc.machine, [] {});
   pc.machine.Bus().SetTrace(nullptr);
-  return Finish(options, program, driver, interrupted.load());
+  return Finish(options, pc.machine.Result(), driver, interrupted.load());
 }
 
 }  // namespace modplay
