@@ -24,6 +24,7 @@
     exitCode: null,
     underruns: 0,
     spans: 0,
+    runMs: 0,           // host time spent inside the program's spans
     lastFrameRetrace: -1,
     loadMs: null,
     messages: [],       // what the program said on stderr in this run
@@ -96,7 +97,9 @@
     const want = kLeadSeconds * rate - (posted - consumed);
     if (want <= 0) return;
     const ms = Math.min(kLongestSpanMs, (want / rate) * 1000);
+    const began = performance.now();
     M._web_run(ms);
+    page.runMs += performance.now() - began;
     const still = M._web_running();
     ++page.spans;
     page.emulatedMs = M._web_now_ms();
@@ -155,6 +158,7 @@
     page.exitCode = null;
     page.messages = [];
     page.spans = 0;
+    page.runMs = 0;
     page.stopped = false;
     posted = 0;
     consumed = 0;
@@ -213,7 +217,8 @@
     const header = channels ? 1084 : 600;
     if (bytes.length < header)
       return `is not a module: ${bytes.length} bytes, shorter than a module's header (${header})`;
-    const orders = bytes.subarray(header - 128, header);
+    const orderTable = channels ? 952 : 472;  // the signature follows it in the 31-sample layout
+    const orders = bytes.subarray(orderTable, orderTable + 128);
     let patterns = 0;
     for (const p of orders) patterns = Math.max(patterns, p + 1);
     const needed = header + patterns * 64 * (channels || 4) * 4;

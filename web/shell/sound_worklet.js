@@ -4,15 +4,15 @@
 // counts underruns once sound has begun, and tells the page what it has
 // played so that the page keeps it fed. A tap keeps the first seconds of what
 // was played, for tests.
+const kRingFrames = 1 << 16;  // 1.5 s at 44,100 Hz: far more than the page keeps queued
+
 class CardOutput extends AudioWorkletProcessor {
   constructor(options) {
     super();
-    this.inputRate = options.processorOptions.inputRate;
-    this.step = this.inputRate / sampleRate;
-    this.chunks = [];       // Float32Array, interleaved
-    this.offset = 0;        // frame position inside chunks[0], fractional
-    this.queued = 0;        // input frames waiting
-    this.consumed = 0;      // input frames played
+    this.step = options.processorOptions.inputRate / sampleRate;
+    this.ring = new Float32Array(2 * kRingFrames);  // interleaved
+    this.written = 0;       // input frames received
+    this.position = 0;      // input frames played, fractional
     this.started = false;
     this.finishing = false;
     this.underruns = 0;
@@ -23,14 +23,18 @@ class CardOutput extends AudioWorkletProcessor {
     this.port.onmessage = (e) => {
       const m = e.data;
       if (m.samples) {
-        this.chunks.push(m.samples);
-        this.queued += m.samples.length / 2;
+        const frames = m.samples.length / 2;
+        for (let i = 0; i < frames; ++i) {
+          const at = 2 * ((this.written + i) & (kRingFrames - 1));
+          this.ring[at] = m.samples[2 * i];
+          this.ring[at + 1] = m.samples[2 * i + 1];
+        }
+        this.written += frames;
       } else if (m.ended) {
         this.finishing = true;  // what runs dry now is the end, not a gap
       } else if (m.flush) {
-        this.chunks = [];
-        this.queued = 0;
-        this.offset = 0;
+        this.written = 0;
+        this.position = 0;
         this.started = false;
         this.finishing = false;
         this.tapped = 0;
@@ -40,39 +44,22 @@ class CardOutput extends AudioWorkletProcessor {
     };
   }
 
-  // The frame i frames after the current position (i = 0 or 1), or null.
-  frame(i) {
-    let at = Math.floor(this.offset) + i;
-    for (const c of this.chunks) {
-      const n = c.length / 2;
-      if (at < n) return c.subarray(2 * at, 2 * at + 2);
-      at -= n;
-    }
-    return null;
-  }
-
   process(inputs, outputs) {
     const left = outputs[0][0], right = outputs[0][1];
+    const ring = this.ring, mask = kRingFrames - 1;
     let short = false;
     for (let i = 0; i < left.length; ++i) {
-      const a = this.frame(0), b = this.frame(1);
-      if (!a || !b) {
+      const whole = Math.floor(this.position);
+      if (whole + 1 >= this.written) {
         left[i] = right[i] = 0;
         short = true;
       } else {
-        const t = this.offset - Math.floor(this.offset);
-        left[i] = a[0] + (b[0] - a[0]) * t;
-        right[i] = a[1] + (b[1] - a[1]) * t;
+        const t = this.position - whole;
+        const a = 2 * (whole & mask), b = 2 * ((whole + 1) & mask);
+        left[i] = ring[a] + (ring[b] - ring[a]) * t;
+        right[i] = ring[a + 1] + (ring[b + 1] - ring[a + 1]) * t;
         this.started = true;
-        this.offset += this.step;
-        // Drop chunks the position has left behind.
-        while (this.chunks.length && Math.floor(this.offset) >= this.chunks[0].length / 2) {
-          const n = this.chunks[0].length / 2;
-          this.offset -= n;
-          this.queued -= n;
-          this.consumed += n;
-          this.chunks.shift();
-        }
+        this.position += this.step;
       }
       // From the first sound on, gaps included.
       if (this.started && this.tapped < this.tapFrames) {
@@ -83,7 +70,7 @@ class CardOutput extends AudioWorkletProcessor {
     }
     if (short && this.started && !this.finishing) ++this.underruns;
     if (++this.quanta % 8 === 0)
-      this.port.postMessage({ consumed: this.consumed + Math.floor(this.offset), underruns: this.underruns });
+      this.port.postMessage({ consumed: Math.floor(this.position), underruns: this.underruns });
     return true;
   }
 }

@@ -164,9 +164,12 @@ try {
 
   await page.waitForFunction(() => window.brontile.state === 'ended', null, { timeout: 120000, polling: 500 });
   const show = await page.evaluate(() => ({ exitCode: window.brontile.exitCode, underruns: window.brontile.underruns,
-                                            spans: window.brontile.spans }));
+                                            spans: window.brontile.spans, runMs: window.brontile.runMs,
+                                            emulatedMs: window.brontile.emulatedMs }));
   check(show.exitCode === 0, 'the show runs to its end', `exit code ${show.exitCode}`);
-  console.log(`sound: ${show.underruns} underruns over the whole show, ${show.spans} spans`);
+  console.log(`sound: ${show.underruns} underruns over the whole show; ${show.spans} spans took ` +
+              `${Math.round(show.runMs)} ms of host time for ${Math.round(show.emulatedMs)} ms of the show ` +
+              `(${(100 * show.runMs / show.emulatedMs).toFixed(1)}%)`);
 
   const tap = await page.evaluate(() => window.brontile.tap());
   const played = new Int16Array(new Uint8Array(Buffer.from(tap.pcm, 'base64')).buffer);
