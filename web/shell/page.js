@@ -145,7 +145,8 @@
       const order = M._web_song_order(), row = M._web_song_row();
       page.order = order;
       page.row = row;
-      positionLine.textContent =
+      // Before the first row the player's position is not yet a place in the song.
+      positionLine.textContent = order > 127 ? 'starting…' :
         `order ${String(order).padStart(3, '0')} of ${M._web_song_length()}, row ${String(row).padStart(2, '0')}`;
     }
     requestAnimationFrame(animate);
