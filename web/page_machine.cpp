@@ -161,6 +161,9 @@ EMSCRIPTEN_KEEPALIVE int web_sound_frames() { return int(session.sound.samples.s
 EMSCRIPTEN_KEEPALIVE int web_sound_rate() { return int(session.sound.rate); }
 EMSCRIPTEN_KEEPALIVE void web_sound_taken() { session.sound.samples.clear(); }
 
+// 1 when the screen has changed since the last frame taken.
+EMSCRIPTEN_KEEPALIVE int web_frame_fresh() { return session.fresh ? 1 : 0; }
+
 // 1 when the screen has changed since the last frame taken; the frame is
 // then made ready as RGBA at web_frame_data.
 EMSCRIPTEN_KEEPALIVE int web_take_frame() {

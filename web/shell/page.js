@@ -101,6 +101,7 @@
     M._web_run(ms);
     page.runMs += performance.now() - began;
     const still = M._web_running();
+    if (M._web_frame_fresh() || songPosition() !== shownPosition) scheduleDraw();
     ++page.spans;
     page.emulatedMs = M._web_now_ms();
     takeSound();
@@ -139,19 +140,35 @@
     page.lastFrameRetrace = M._web_frame_retrace();
   }
 
-  function animate() {
-    drawFrame();
-    if (page.mode === 'module' && running) {
-      const order = M._web_song_order(), row = M._web_song_row();
-      page.order = order;
-      page.row = row;
-      // Before the first row the player's position is not yet a place in the song.
-      positionLine.textContent = order > 127 ? 'starting…' :
-        `order ${String(order).padStart(3, '0')} of ${M._web_song_length()}, row ${String(row).padStart(2, '0')}`;
-    }
-    requestAnimationFrame(animate);
+  // Frames are drawn on an animation frame asked for only when the screen
+  // or the song position has changed: an animation frame every 16 ms costs
+  // more than the whole virtual PC.
+  let drawPending = false;
+  let shownPosition = '';
+  function scheduleDraw() {
+    if (drawPending) return;
+    drawPending = true;
+    requestAnimationFrame(() => {
+      drawPending = false;
+      drawFrame();
+      showPosition();
+    });
   }
-  requestAnimationFrame(animate);
+
+  function songPosition() {
+    if (page.mode !== 'module' || !running) return shownPosition;
+    const order = M._web_song_order(), row = M._web_song_row();
+    page.order = order;
+    page.row = row;
+    // Before the first row the player's position is not yet a place in the song.
+    return order > 127 ? 'starting…' :
+      `order ${String(order).padStart(3, '0')} of ${M._web_song_length()}, row ${String(row).padStart(2, '0')}`;
+  }
+
+  function showPosition() {
+    shownPosition = songPosition();
+    if (positionLine.textContent !== shownPosition) positionLine.textContent = shownPosition;
+  }
 
   function begin(mode) {
     page.mode = mode;
@@ -195,7 +212,7 @@
     await openAudio();
     startButton.hidden = true;
     setMessage('');
-    positionLine.textContent = '';
+    positionLine.textContent = shownPosition = '';
     setStatus('The show is running. Escape ends it.');
     M._web_start_show();
     begin('show');
