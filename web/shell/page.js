@@ -188,6 +188,8 @@
   function finish() {
     running = false;
     audio.node.port.postMessage({ ended: true });
+    // Once the last sound has played the device rests until the next start.
+    setTimeout(() => { if (!running && !held) audio.context.suspend(); }, 1000 * (kLeadSeconds + 0.5));
     drawFrame();
     page.exitCode = M._web_exit_code();
     page.state = 'ended';
