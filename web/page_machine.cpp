@@ -41,7 +41,8 @@ struct Session {
   bool fresh = false;
   std::vector<uint8_t> rgba;
   int width = 0, height = 0;
-  // A test's hold: the frame of this retrace stays on the screen and no span runs.
+  // A test's hold: the frame of this retrace stays on the screen while the
+  // program and its sound go on.
   int64_t holdAt = -1;
   bool held = false;
   // Module mode.
@@ -129,10 +130,17 @@ EMSCRIPTEN_KEEPALIVE void web_start_module(const char* name) {
 // web_running tells the outcome. Once the program has ended its exit code is
 // known, and a module's outcome has been told on stderr as modplay tells it.
 EMSCRIPTEN_KEEPALIVE void web_run(double ms) {
-  if (!session.pc || session.held) return;
+  if (!session.pc) return;
   machine::Machine& m = session.pc->machine;
   if (!m.Running() || m.RunFor(machine::Clocks(ms * machine::kPitHz / 1000.0))) return;
   session.pc->card.RunUntil(m.Now());
+  // The screen as the program left it (its last words, in text mode), which
+  // no retrace has shown yet.
+  machine::Frame last = session.pc->vga.Snapshot();
+  if (!session.held && (last.width != session.latest.width || last.rgb != session.latest.rgb)) {
+    session.latest = std::move(last);
+    session.fresh = true;
+  }
   if (session.module)
     session.exitCode = modplay::Finish(session.options, m.Result(), session.driver, session.stop.load());
   else
@@ -176,8 +184,7 @@ EMSCRIPTEN_KEEPALIVE int web_frame_width() { return session.width; }
 EMSCRIPTEN_KEEPALIVE int web_frame_height() { return session.height; }
 EMSCRIPTEN_KEEPALIVE double web_frame_retrace() { return double(session.latestRetrace); }
 
-// For tests: keep retrace n's frame on the screen and run no further span
-// until released.
+// For tests: keep retrace n's frame on the screen until released.
 EMSCRIPTEN_KEEPALIVE void web_hold_at_retrace(double n) { session.holdAt = int64_t(n); }
 EMSCRIPTEN_KEEPALIVE int web_held() { return session.held ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void web_release() {

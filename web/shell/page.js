@@ -6,7 +6,7 @@
 'use strict';
 
 (() => {
-  const kLeadSeconds = 0.12;   // sound kept queued ahead of the device
+  const kLeadSeconds = 0.2;    // sound kept queued ahead of the device
   const kLongestSpanMs = 50;   // a span never runs further at once
   const kTapSeconds = 20;
 
@@ -37,7 +37,7 @@
   let posted = 0;        // input frames handed to the worklet in this run
   let consumed = 0;      // input frames it has played, as it last said
   let running = false;
-  let held = null;       // a test's hold asked for: { resolve }
+  let held = null;       // a test's hold not yet reached: { resolve }
   let tapWaiter = null;
 
   function setStatus(text) { statusLine.textContent = text; }
@@ -91,7 +91,7 @@
   }
 
   // Runs the program as far as the worklet needs, hands over the new sound.
-  async function feed() {
+  function feed() {
     if (!running || !M) return;
     const rate = M._web_sound_rate();
     const want = kLeadSeconds * rate - (posted - consumed);
@@ -105,12 +105,10 @@
     ++page.spans;
     page.emulatedMs = M._web_now_ms();
     takeSound();
-    if (M._web_held()) {
-      running = false;
-      await audio.context.suspend();
+    if (held && M._web_held()) {
       drawFrame();
-      if (held) held.resolve();
-      return;
+      held.resolve();
+      held = null;
     }
     if (!still) finish();
   }
@@ -189,7 +187,7 @@
     running = false;
     audio.node.port.postMessage({ ended: true });
     // Once the last sound has played the device rests until the next start.
-    setTimeout(() => { if (!running && !held) audio.context.suspend(); }, 1000 * (kLeadSeconds + 0.5));
+    setTimeout(() => { if (!running) audio.context.suspend(); }, 1000 * (kLeadSeconds + 0.5));
     drawFrame();
     page.exitCode = M._web_exit_code();
     page.state = 'ended';
@@ -282,8 +280,8 @@
   });
 
   // --- hooks for tests ---
-  // Resolves once the frame of retrace n is on the canvas; the program and
-  // the sound stand still until release().
+  // Resolves once the frame of retrace n is on the canvas, where it stays,
+  // while the program and its sound go on, until release().
   page.holdAtRetrace = (n) => new Promise((resolve) => {
     held = { resolve };
     M._web_hold_at_retrace(n);
@@ -291,8 +289,6 @@
   page.release = () => {
     held = null;
     M._web_release();
-    running = page.state !== 'ended';
-    audio.context.resume().then(feed);
   };
   page.canvasPixels = () => {
     const d = context2d.getImageData(0, 0, canvas.width, canvas.height).data;

@@ -135,11 +135,11 @@ try {
   await page.waitForFunction(() => window.brontile.state === 'show');
 
   let cpuStart = null, cpuWindowStart = 0;
-  for (const n of kRetraces) {
-    await page.evaluate((r) => window.brontile.holdAtRetrace(r), n);
+  // The canvas against the Linux frame of that name; true when every pixel agrees.
+  async function sameAsLinux(name, what) {
     const shot = await page.evaluate(() => window.brontile.canvasPixels());
-    const [w, h] = fs.readFileSync(path.join(work, `frame-${n}.size`), 'utf8').trim().split(' ').map(Number);
-    const rgb = fs.readFileSync(path.join(work, `frame-${n}.rgb`));
+    const [w, h] = fs.readFileSync(path.join(work, `frame-${name}.size`), 'utf8').trim().split(' ').map(Number);
+    const rgb = fs.readFileSync(path.join(work, `frame-${name}.rgb`));
     const rgba = Buffer.from(shot.rgba, 'base64');
     let differing = 0;
     if (shot.width === w && shot.height === h)
@@ -147,8 +147,13 @@ try {
         if (rgba[4 * i] !== rgb[3 * i] || rgba[4 * i + 1] !== rgb[3 * i + 1] || rgba[4 * i + 2] !== rgb[3 * i + 2] ||
             rgba[4 * i + 3] !== 255)
           ++differing;
-    check(shot.width === w && shot.height === h && differing === 0, `retrace ${n} on the canvas is the Linux frame`,
+    check(shot.width === w && shot.height === h && differing === 0, `${what} on the canvas is the Linux frame`,
           `${shot.width}x${shot.height} against ${w}x${h}, ${differing} pixels differ`);
+  }
+
+  for (const n of kRetraces) {
+    await page.evaluate((r) => window.brontile.holdAtRetrace(r), n);
+    await sameAsLinux(n, `retrace ${n}`);
     await page.evaluate(() => window.brontile.release());
     if (!cpuStart) {
       cpuStart = cpuTicks(browserProcesses());
@@ -167,6 +172,8 @@ try {
                                             spans: window.brontile.spans, runMs: window.brontile.runMs,
                                             emulatedMs: window.brontile.emulatedMs }));
   check(show.exitCode === 0, 'the show runs to its end', `exit code ${show.exitCode}`);
+  await page.waitForTimeout(200);  // the last screen is drawn on the next animation frame
+  await sameAsLinux('end', "the show's closing text screen");
   console.log(`sound: ${show.underruns} underruns over the whole show; ${show.spans} spans took ` +
               `${Math.round(show.runMs)} ms of host time for ${Math.round(show.emulatedMs)} ms of the show ` +
               `(${(100 * show.runMs / show.emulatedMs).toFixed(1)}%)`);

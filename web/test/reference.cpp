@@ -1,6 +1,7 @@
 // The headless Linux run the page is compared with: the show from DATA, its
 // sound as raw 16-bit stereo (OUT/sound.s16) and the frames of the given
-// retraces as raw RGB (OUT/frame-N.rgb, with OUT/frame-N.size "width height").
+// retraces as raw RGB (OUT/frame-N.rgb, with OUT/frame-N.size "width height"),
+// and the screen as the show left it as OUT/frame-end.*.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,15 +28,18 @@ int main(int argc, char** argv) {
   machine::CollectingSink sink;
   pc.card.SetSink(&sink);
   bool written = true;
-  pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
-    if (!wanted.count(n)) return;
-    std::string base = out + "/frame-" + std::to_string(n);
+  auto write = [&](const std::string& name, const machine::Frame& frame) {
+    std::string base = out + "/frame-" + name;
     std::ofstream(base + ".size") << frame.width << ' ' << frame.height << '\n';
     std::ofstream rgb(base + ".rgb", std::ios::binary);
     rgb.write(reinterpret_cast<const char*>(frame.rgb.data()), std::streamsize(frame.rgb.size()));
     written = written && bool(rgb);
+  };
+  pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
+    if (wanted.count(n)) write(std::to_string(n), frame);
   });
   machine::ProgramResult result = pc.machine.Run(ShowMain);
+  write("end", pc.vga.Snapshot());
   pc.card.RunUntil(pc.machine.Now());
   std::ofstream sound(out + "/sound.s16", std::ios::binary);
   sound.write(reinterpret_cast<const char*>(sink.samples.data()), std::streamsize(sink.samples.size() * 2));
