@@ -6,9 +6,33 @@
 
 #include "machine/core/fiber.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BRONTILE_FIBER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRONTILE_FIBER_ASAN 1
+#endif
+#endif
+#ifdef BRONTILE_FIBER_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace machine {
 
 namespace {
+
+// AddressSanitizer is told of every switch, so that it knows which stack is
+// in use; elsewhere these do nothing.
+#ifdef BRONTILE_FIBER_ASAN
+void StartSwitch(void** fake, const void* bottom, size_t size) { __sanitizer_start_switch_fiber(fake, bottom, size); }
+void FinishSwitch(void* fake, const void** oldBottom, size_t* oldSize) {
+  __sanitizer_finish_switch_fiber(fake, oldBottom, oldSize);
+}
+#else
+void StartSwitch(void**, const void*, size_t) {}
+void FinishSwitch(void*, const void**, size_t*) {}
+#endif
+
 // The show's deepest path (nested interrupts inside a DOS call) needs a few
 // tens of kilobytes; gtest assertions inside test programs need more.
 constexpr size_t kStackBytes = 1 << 20;
@@ -19,10 +43,13 @@ struct Fiber::State {
   std::vector<unsigned char> stack;
   ucontext_t host{};
   ucontext_t own{};
+  const void* hostBottom = nullptr;
+  size_t hostSize = 0;
 
   // makecontext passes int arguments only: the state's address in two halves.
   static void Enter(unsigned high, unsigned low) {
     auto* s = reinterpret_cast<State*>((uintptr_t(high) << 32) | uintptr_t(low));
+    FinishSwitch(nullptr, &s->hostBottom, &s->hostSize);
     s->body();
     std::abort();  // a body returns never; it yields for the last time
   }
@@ -42,8 +69,20 @@ Fiber::Fiber(std::function<void()> body) : state_(std::make_unique<State>()) {
 
 Fiber::~Fiber() = default;
 
-void Fiber::Resume() { swapcontext(&state_->host, &state_->own); }
+void Fiber::Resume() {
+  State& s = *state_;
+  void* fake = nullptr;
+  StartSwitch(&fake, s.stack.data(), s.stack.size());
+  swapcontext(&s.host, &s.own);
+  FinishSwitch(fake, nullptr, nullptr);
+}
 
-void Fiber::Yield() { swapcontext(&state_->own, &state_->host); }
+void Fiber::Yield() {
+  State& s = *state_;
+  void* fake = nullptr;
+  StartSwitch(&fake, s.hostBottom, s.hostSize);
+  swapcontext(&s.own, &s.host);
+  FinishSwitch(fake, &s.hostBottom, &s.hostSize);
+}
 
 }  // namespace machine
