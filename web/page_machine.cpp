@@ -50,6 +50,7 @@ struct Session {
   modplay::Options options;
   std::unique_ptr<modplay::SongWatch> watch;
   modplay::DriverResult driver;
+  bool moduleStarted = false;  // loaded and playing
   std::atomic<bool> stop{false};
   int exitCode = -1;
 };
@@ -65,6 +66,7 @@ void Reset(machine::MachineConfig config) {
   session.holdAt = -1;
   session.module = false;
   session.driver = modplay::DriverResult{};
+  session.moduleStarted = false;
   session.stop = false;
   session.exitCode = -1;
   session.pc = std::make_unique<machine::StandardPc>(std::move(config));
@@ -120,7 +122,8 @@ EMSCRIPTEN_KEEPALIVE void web_start_module(const char* name) {
   session.watch = std::make_unique<modplay::SongWatch>(modplay::WatchFor(options));
   machine::StandardPc& pc = *session.pc;
   pc.machine.Start([&pc, dosName] {
-    session.driver = modplay::PlayModule(pc.machine, dosName, *session.watch, session.stop, [] {}, [] {});
+    session.driver = modplay::PlayModule(
+        pc.machine, dosName, *session.watch, session.stop, [] { session.moduleStarted = true; }, [] {});
   });
 }
 
@@ -157,6 +160,9 @@ EMSCRIPTEN_KEEPALIVE void web_quit() {
   session.stop = true;
   session.pc->machine.RequestQuit();
 }
+
+// 1 once the module has loaded and started playing.
+EMSCRIPTEN_KEEPALIVE int web_module_started() { return session.moduleStarted ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE int web_exit_code() { return session.exitCode; }
 EMSCRIPTEN_KEEPALIVE double web_now_ms() {

@@ -6,7 +6,7 @@
 'use strict';
 
 (() => {
-  const kLeadSeconds = 0.2;    // sound kept queued ahead of the device
+  const kLeadSeconds = 0.3;    // sound kept queued ahead of the device: a busy host's stalls stay inaudible
   const kLongestSpanMs = 50;   // a span never runs further at once
   const kTapSeconds = 20;
 
@@ -245,22 +245,37 @@
     return null;
   }
 
+  // modplay's verdict comes first: its program loads the module in its first
+  // spans and says why when it cannot. A module it would play is still
+  // refused when the file ends inside its own patterns.
   async function playFile(file) {
     if (!M) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
     const name = (file.name.replace(/[^A-Za-z0-9._-]/g, '_') || 'module.mod').slice(0, 200);
-    const damaged = damage(bytes);
-    if (damaged) {
-      setMessage(`${file.name} ${damaged}.`, true);
-      page.lastError = messageLine.textContent;
-      return;
-    }
     stopCurrent();
     await openAudio();
     setMessage('');
+    positionLine.textContent = shownPosition = '';
     M.FS.writeFile('/drop/' + name, bytes);
-    setStatus(`Playing ${file.name}. Escape stops it.`);
+    page.messages = [];
     M.ccall('web_start_module', null, ['string'], [name]);
+    for (let i = 0; i < 200 && M._web_running() && !M._web_module_started(); ++i) M._web_run(10);
+    const damaged = M._web_running() ? damage(bytes) : null;
+    if (damaged) {
+      M._web_quit();
+      while (M._web_running()) M._web_run(10);
+    }
+    M._web_sound_taken();
+    if (!M._web_running()) {
+      const said = damaged ? `${file.name} ${damaged}.` : page.messages.join('\n') || `${file.name} could not be played.`;
+      setMessage(said, true);
+      page.lastError = said;
+      page.state = 'ended';
+      page.mode = 'module';
+      M.FS.unlink('/drop/' + name);
+      return;
+    }
+    setStatus(`Playing ${file.name}. Escape stops it.`);
     begin('module');
   }
 

@@ -114,7 +114,9 @@ const browserProcesses = () => descendants(process.pid).filter((p) => p !== proc
 const browser = await chromium.launch({
   executablePath: args.browser,
   headless: false,
-  args: ['--headless=new', '--no-sandbox', '--mute-audio'],
+  // Root needs --no-sandbox; a headless page must not be throttled as a hidden one.
+  args: ['--headless=new', '--no-sandbox', '--mute-audio', '--disable-renderer-backgrounding',
+         '--disable-background-timer-throttling', '--disable-backgrounding-occluded-windows'],
 });
 const consoleErrors = [];
 try {
@@ -185,12 +187,24 @@ try {
         `the first ${kEnvelopeSeconds} s of sound follow the Linux WAV's loudness`,
         `correlation ${r.toFixed(4)} in ${kWindowSeconds * 1000} ms windows, played at ${tap.rate} Hz`);
 
-  // A damaged module: refused with a message, and the page goes on.
+  // Modules that cannot be played: refused with a message, and the page goes on.
   const module = fs.readFileSync(path.join(args.data, 'brontile.mod'));
-  await page.setInputFiles('#file', { name: 'cut.mod', mimeType: 'application/octet-stream', buffer: module.subarray(0, 3000) });
-  await page.waitForFunction(() => document.getElementById('message').classList.contains('error'), null, { timeout: 10000 });
-  const refusal = await page.textContent('#message');
-  check(/cut\.mod is damaged/.test(refusal), 'a damaged module is refused with a message', refusal);
+  // An 8-channel module whose order list asks for 256 patterns: more memory than DOS has.
+  const greedy = Buffer.alloc(1084);
+  greedy.write('8CHN', 1080, 'latin1');
+  greedy[950] = 1;
+  greedy[952] = 255;
+  for (const bad of [
+    { name: 'cut.mod', buffer: module.subarray(0, 3000), says: /cut\.mod is damaged: it ends at byte 3000/ },
+    { name: 'greedy.mod', buffer: greedy, says: /^modplay: \/drop\/greedy\.mod needs more memory than DOS has free$/ },
+  ]) {
+    await page.evaluate(() => { document.getElementById('message').textContent = ''; });
+    await page.setInputFiles('#file', { name: bad.name, mimeType: 'application/octet-stream', buffer: bad.buffer });
+    await page.waitForFunction(() => document.getElementById('message').classList.contains('error') &&
+                               document.getElementById('message').textContent !== '', null, { timeout: 10000 });
+    const refusal = await page.textContent('#message');
+    check(bad.says.test(refusal), `${bad.name} is refused with a message`, refusal);
+  }
 
   // A good one dropped on the page plays, with its position shown.
   await page.evaluate((b64) => {
