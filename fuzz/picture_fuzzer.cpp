@@ -1,43 +1,28 @@
-// Feeds arbitrary bytes to the picture-file reader as brontile.dat, then
-// draws and zooms whatever loaded: a fatal error is a fine answer, a read or
-// write outside a buffer is not.
-#include <unistd.h>
-
+// Feeds bytes to the picture-file reader as its picture file, then draws and
+// zooms whatever loaded: a fatal error is a fine answer, a read or write
+// outside a buffer is not.
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
-#include "machine/pc/standard_pc.h"
+#include "fuzz/fuzz_support.h"
+#include "machine/core/machine.h"
+#include "machine/vga/vga.h"
 #include "pictures/drawing.h"
 #include "pictures/picture_store.h"
 #include "pictures/screen.h"
 
-namespace {
-
-const std::string& Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/brontile-picture-fuzz-XXXXXX";
-    return std::string(mkdtemp(pattern));
-  }();
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 400000) return 0;
-  std::FILE* f = std::fopen((Folder() + "/FUZZ.DAT").c_str(), "wb");
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (size > 400000) return -1;
+  fuzz::SharedFile().Fill(data, size);
   machine::MachineConfig config;
-  config.currentDirectory = Folder();
-  machine::StandardPc pc(config);
-  pc.machine.DosServices().SetConsoleEcho(nullptr);
-  pc.machine.Run([] {
+  config.currentDirectory = fuzz::SharedFile().Folder();
+  machine::Machine m(config);
+  machine::Vga vga(m);
+  m.DosServices().SetConsoleEcho(nullptr);
+  m.Run([] {
     using namespace pictures;
     PictureLibraryPowerOn();
     for (uint16_t n = 1; n <= 4; ++n) SlotNumber(n).wanted = 1;
-    LoadPictures("FUZZ.DAT");
+    LoadPictures(fuzz::SharedFile().Name().c_str());
     SetVideoMode(0x13);
     for (uint8_t n = 1; n <= 4; ++n) {
       const PictureSlot& slot = SlotNumber(n);

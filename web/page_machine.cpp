@@ -5,7 +5,6 @@
 // thread; the program's waits yield through Emscripten's fibers.
 #include <emscripten/emscripten.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -51,7 +50,7 @@ struct Session {
   std::unique_ptr<modplay::SongWatch> watch;
   modplay::DriverResult driver;
   bool moduleStarted = false;  // loaded and playing
-  std::atomic<bool> stop{false};
+  bool stop = false;
   int exitCode = -1;
 };
 
@@ -123,7 +122,8 @@ EMSCRIPTEN_KEEPALIVE void web_start_module(const char* name) {
   machine::StandardPc& pc = *session.pc;
   pc.machine.Start([&pc, dosName] {
     session.driver = modplay::PlayModule(
-        pc.machine, dosName, *session.watch, session.stop, [] { session.moduleStarted = true; }, [] {});
+        pc.machine, dosName, *session.watch, [] { return session.stop; }, [] { session.moduleStarted = true; },
+        [] {});
   });
 }
 
@@ -145,7 +145,7 @@ EMSCRIPTEN_KEEPALIVE void web_run(double ms) {
     session.fresh = true;
   }
   if (session.module)
-    session.exitCode = modplay::Finish(session.options, m.Result(), session.driver, session.stop.load());
+    session.exitCode = modplay::Finish(session.options, m.Result(), session.driver, std::string());
   else
     session.exitCode = m.Result().exitCode;
   if (m.Result().reason == machine::StopReason::kFault)

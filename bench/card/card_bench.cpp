@@ -85,6 +85,26 @@ void BM_MixSteady(benchmark::State& state) {
 }
 BENCHMARK(BM_MixSteady)->Unit(benchmark::kMicrosecond);
 
+// Every voice stopped at its level, as between notes: the card adds one
+// constant instead of mixing them.
+void BM_MixStill(benchmark::State& state) {
+  Card card;
+  for (int v = 0; v < kVoices; ++v) {
+    card.Out8(0x102, uint8_t(v));
+    card.Write8(0x00, 0x03);
+  }
+  const machine::Clocks span = machine::kPitHz / 10;
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    uint64_t before = card.gf1.FramesRendered();
+    card.now += span;
+    card.gf1.RunUntil(card.now);
+    frames += card.gf1.FramesRendered() - before;
+  }
+  ReportPerVoiceFrame(state, frames);
+}
+BENCHMARK(BM_MixStill)->Unit(benchmark::kMicrosecond);
+
 // As the player drives it: every 20 ms tick, each voice ramps down to silence
 // and, 1 ms later, back up to a new level.
 void BM_MixWithPlayerRamps(benchmark::State& state) {

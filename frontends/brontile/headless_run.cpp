@@ -1,22 +1,31 @@
 // The show rendered on the emulated clock alone: deterministic, as fast as
 // the host allows, recording sound, frames and the show's steps if asked.
+// Every output is checked as it is written; the first that fails stops the
+// show, and brontile says which and why.
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "frontends/brontile/missing_card.h"
 #include "frontends/brontile/runs.h"
 #include "frontends/brontile/show_events.h"
+#include "frontends/brontile/show_files.h"
+#include "frontends/common/option_checks.h"
 #include "frontends/common/png_writer.h"
 #include "frontends/common/scale.h"
 #include "frontends/common/video_encoder.h"
 #include "frontends/common/wav_writer.h"
 #include "machine/pc/standard_pc.h"
+#include "machine/vga/retrace_timing.h"
 #include "show/show.h"
 
 namespace {
 
 constexpr int kVideoWidth = 640, kVideoHeight = 480;
+// After the show, the recording holds its last screen this long, as a
+// viewer would still see the prompt.
+constexpr machine::Clocks kFinalHold = machine::kPitHz;
+static_assert((frontend::kLongestRunSeconds + 1) * 44100 < frontend::WavWriter::kMaxFrames);
 
 class WavSink : public machine::AudioSink {
  public:
@@ -41,21 +50,13 @@ std::string FramePath(const std::string& dir, uint64_t n) {
 
 }  // namespace
 
-int RunHeadless(const ShowOptions& options) {
+int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
   machine::MachineConfig config;
   config.environment = machine::HostEnvironment();
   config.timeLimit = machine::Clocks(options.timeLimitSeconds * double(machine::kPitHz));
   machine::StandardPc pc(config);
-
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
-  if (!options.tracePorts.empty()) {
-    trace.reset(std::fopen(options.tracePorts.c_str(), "w"));
-    if (!trace) {
-      std::fprintf(stderr, "brontile: cannot write %s\n", options.tracePorts.c_str());
-      return 1;
-    }
-    pc.machine.Bus().SetTrace(trace.get());
-  }
+  if (trace.Stream()) pc.machine.Bus().SetTrace(trace.Stream());
+  MissingCardNotice missingCard(config.environment);
 
   const std::string& dir = options.recordDir;
   ShowEvents events;
@@ -66,45 +67,83 @@ int RunHeadless(const ShowOptions& options) {
   if (!dir.empty()) {
     if (!MakeDirectory(dir) || (options.png && !MakeDirectory(dir + "/frames"))) {
       std::fprintf(stderr, "brontile: cannot make the folder %s\n", dir.c_str());
-      return 1;
+      return kExitWriteFailed;
     }
-    std::string error = wav.Open(dir + "/brontile.wav", 44100);
-    if (error.empty()) error = events.Open(dir + "/events.tsv");
+    std::string error = wav.Open(RecordPath(options, "brontile.wav"), 44100);
+    if (error.empty()) error = events.Open(RecordPath(options, "events.tsv"));
     if (!error.empty()) {
       std::fprintf(stderr, "brontile: %s\n", error.c_str());
-      return 1;
+      return kExitWriteFailed;
     }
     pc.card.SetSink(&sink);
     if (frontend::VideoEncoder::Available()) {
-      std::string videoError = video.Start(dir + "/.brontile-video.mp4", kVideoWidth, kVideoHeight, 25175000, 359200);
+      std::string videoError = video.Start(RecordPath(options, ".brontile-video.mp4"), kVideoWidth, kVideoHeight,
+                                           25175000, 359200);
       encoding = videoError.empty();
       if (!encoding) std::fprintf(stderr, "brontile: no video: %s\n", videoError.c_str());
     }
   }
 
+  // The first output that could not be written, and a check of them all.
+  std::string failure;
+  auto checkOutputs = [&] {
+    if (!failure.empty()) return false;
+    for (std::string f : {wav.Failure(), events.Failure(), trace.Failure()})
+      if (failure.empty()) failure = f;
+    return failure.empty();
+  };
+
   frontend::RgbImage scaled;
-  std::string frameError;
-  pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
-    if (interrupted) pc.machine.RequestQuit();
-    if (n % 35 == 0) events.Progress(pc.machine.Now());
-    if (dir.empty()) return;
+  uint64_t nextFrame = 0;
+  auto recordFrame = [&](uint64_t n, const machine::Frame& frame) {
+    nextFrame = n + 1;
+    if (dir.empty() || !failure.empty()) return;
     frontend::RgbImage image{frame.width, frame.height, frame.rgb};
-    if (options.png && frameError.empty()) frameError = frontend::WritePng(FramePath(dir, n), image);
+    if (options.png) failure = frontend::WritePng(FramePath(dir, n), image);
     if (encoding) {
       frontend::ScaleNearest(image, scaled, kVideoWidth, kVideoHeight);
       video.AddFrame(scaled);
     }
-  });
+  };
+  auto onRetrace = [&](uint64_t n) {
+    if (interrupted) pc.machine.RequestQuit();
+    if (n % 35 == 0) {
+      events.Progress(pc.machine.Now());
+      missingCard.Check(pc.machine.Bus());
+    }
+  };
+  // Frames are drawn only for a recording.
+  if (dir.empty()) {
+    pc.vga.SetRetraceListener([&](uint64_t n) {
+      onRetrace(n);
+      if (!checkOutputs()) pc.machine.RequestQuit();
+    });
+  } else {
+    pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
+      onRetrace(n);
+      recordFrame(n, frame);
+      if (!checkOutputs()) pc.machine.RequestQuit();
+    });
+  }
   pc.machine.SetMarkListener([&](machine::Clocks now, uint16_t what, uint16_t a, uint16_t b) {
     if (events.OnMark(now, what, a, b)) events.Progress(now);
   });
 
   machine::ProgramResult result = pc.machine.Run(ShowMain);
-  pc.card.RunUntil(pc.machine.Now());
-  wav.Close();
+  machine::Clocks end = pc.machine.Now();
+  pc.card.RunUntil(end);
+  if (!dir.empty() && checkOutputs()) {
+    const machine::Frame last = pc.vga.Snapshot();
+    for (uint64_t n = nextFrame; machine::RetraceTiming::RetraceStart(n) <= end + kFinalHold; ++n)
+      recordFrame(n, last);
+    pc.card.RunUntil(end + kFinalHold);
+  }
+  pc.machine.Bus().SetTrace(nullptr);
+  for (std::string f : {wav.Close(), events.Close(), trace.Close()})
+    if (failure.empty()) failure = f;
   events.FinishProgress();
+  missingCard.Check(pc.machine.Bus());
 
-  if (!frameError.empty()) std::fprintf(stderr, "brontile: %s\n", frameError.c_str());
   if (result.reason == machine::StopReason::kTimeLimit) {
     std::fprintf(stderr,
                  "brontile: gave up after %.0f s of emulated time at step %d (%s): the song never got there; "
@@ -113,14 +152,23 @@ int RunHeadless(const ShowOptions& options) {
   } else if (result.reason == machine::StopReason::kFault) {
     std::fprintf(stderr, "brontile: the virtual PC stopped: %s\n", result.fault.c_str());
   }
-  if (!dir.empty()) {
-    if (encoding) {
-      std::string error = video.Finish(dir + "/brontile.wav", dir + "/brontile.mp4");
-      if (!error.empty()) std::fprintf(stderr, "brontile: %s\n", error.c_str());
-    }
-    std::fprintf(stderr, "brontile: recorded %.1f s to %s (brontile.wav%s, events.tsv%s)\n",
-                 double(wav.FramesWritten()) / 44100.0, dir.c_str(), encoding ? ", brontile.mp4" : "",
-                 options.png ? ", frames/" : "");
+  if (!failure.empty()) {
+    video.Abandon();
+    std::fprintf(stderr, "brontile: %s; the show stopped after %.1f s\n", failure.c_str(),
+                 double(machine::Milliseconds(end)) / 1000.0);
+    return kExitWriteFailed;
   }
+  std::string videoFailure;
+  if (encoding) {
+    videoFailure = video.Finish(RecordPath(options, "brontile.wav"), RecordPath(options, "brontile.mp4"));
+    if (!videoFailure.empty())
+      std::fprintf(stderr, "brontile: the video could not be made: %s; brontile.wav and events.tsv are complete\n",
+                   videoFailure.c_str());
+  }
+  if (!dir.empty())
+    std::fprintf(stderr, "brontile: recorded %.1f s to %s (brontile.wav%s, events.tsv%s)\n",
+                 double(wav.FramesWritten()) / 44100.0, dir.c_str(),
+                 encoding && videoFailure.empty() ? ", brontile.mp4" : "", options.png ? ", frames/" : "");
+  if (!videoFailure.empty() && result.exitCode == 0) return kExitNoVideo;
   return result.exitCode;
 }

@@ -7,13 +7,49 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 #include "frontends/brontile/runs.h"
+#include "frontends/brontile/show_files.h"
+#include "frontends/common/option_checks.h"
 
 std::atomic<bool> interrupted{false};
 
 namespace {
+
 void OnSignal(int) { interrupted = true; }
+
+void CatchSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // An encoder that stops early must not end brontile: the write fails instead.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+// An input that is there must be a file: a FIFO would block the show's read
+// forever. A missing one is the show's to handle.
+bool InputsAreFiles() {
+  for (const frontend::NamedFile& input : ShowInputs()) {
+    struct stat st;
+    if (lstat(input.path.c_str(), &st) != 0) continue;
+    std::string why = frontend::NotARegularFile(input.path);
+    if (why.empty()) continue;
+    std::fprintf(stderr, "brontile: cannot read %s: %s\n", input.path.c_str(), why.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool OutputsAreNotInputs(const ShowOptions& options) {
+  std::string clash = frontend::OutputClash(ShowInputs(), ShowOutputs(options));
+  if (clash.empty()) return true;
+  std::fprintf(stderr, "brontile: %s\n", clash.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -22,24 +58,42 @@ int main(int argc, char** argv) {
                "Reads brontile.mod and brontile.dat from the current folder and ULTRASND from the environment."};
   app.set_version_flag("--version", "brontile " BRONTILE_VERSION);
   app.add_flag("--headless", options.headless, "render on the emulated clock alone, without a window (automatic without a display)");
-  app.add_option("--record", options.recordDir, "headless: write brontile.wav, brontile.mp4 (with ffmpeg) and events.tsv to this folder");
+  app.add_option("--record", options.recordDir, "headless: write brontile.wav, brontile.mp4 (with ffmpeg) and events.tsv to this folder")
+      ->check(frontend::NotEmpty());
   app.add_flag("--png", options.png, "headless: also write every frame as frames/NNNNNN.png")->needs("--record");
   app.add_option("--scale", options.scale, "window size in multiples of 320 x 240")->check(CLI::Range(1, 8));
   app.add_flag("--fullscreen", options.fullscreen, "fill the screen");
-  app.add_option("--trace-ports", options.tracePorts, "write every port access of the virtual PC to this file");
-  app.add_option("--time-limit", options.timeLimitSeconds, "headless: give up after this many emulated seconds")
-      ->check(CLI::PositiveNumber);
-  CLI11_PARSE(app, argc, argv);
+  app.add_option("--trace-ports", options.tracePorts, "write every port access of the virtual PC to this file")
+      ->check(frontend::NotEmpty());
+  app.add_option("--time-limit", options.timeLimitSeconds, "headless: give up after this many emulated seconds, 1 to 24,000")
+      ->check(frontend::SecondsFromTo(1, frontend::kLongestRunSeconds, "1 to 24,000"));
+  int parsed = frontend::ParseCommandLine(app, argc, argv, kExitUsage);
+  if (parsed >= 0) return parsed;
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  if (!options.headless && display) {
-    int code = RunWindow(options);
+  CatchSignals();
+  if (!InputsAreFiles()) return kExitNotAFile;
+  if (!OutputsAreNotInputs(options)) return kExitUsage;
+  frontend::TextOutput trace;
+  if (!options.tracePorts.empty()) {
+    std::string error = trace.Open(options.tracePorts);
+    if (!error.empty()) {
+      std::fprintf(stderr, "brontile: %s\n", error.c_str());
+      return kExitWriteFailed;
+    }
+  }
+
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!options.headless && (x11 || wayland)) {
+    int code = RunWindow(options, trace);
     SDL_Quit();
     if (code >= 0) return code;
-    std::fprintf(stderr, "brontile: no window could be opened; rendering headless\n");
+    std::fprintf(stderr, "brontile: no window could be opened on %s=%s; rendering headless\n",
+                 x11 ? "DISPLAY" : "WAYLAND_DISPLAY", x11 ? x11 : wayland);
   }
-  if (!options.headless && options.recordDir.empty()) options.recordDir = "brontile-recording";
-  return RunHeadless(options);
+  if (!options.headless && options.recordDir.empty()) {
+    options.recordDir = "brontile-recording";
+    if (!OutputsAreNotInputs(options)) return kExitUsage;
+  }
+  return RunHeadless(options, trace);
 }

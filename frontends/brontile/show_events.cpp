@@ -6,24 +6,19 @@
 
 std::string ShowEvents::Open(const std::string& eventsPath) {
   if (eventsPath.empty()) return {};
-  file_ = std::fopen(eventsPath.c_str(), "w");
-  if (!file_) return "cannot write " + eventsPath;
-  std::fputs("ms\tstep\torder\trow\n", file_);
-  return {};
-}
-
-ShowEvents::~ShowEvents() {
-  if (file_) std::fclose(file_);
+  std::string error = file_.Open(eventsPath);
+  if (error.empty()) std::fputs("ms\tstep\torder\trow\n", file_.Stream());
+  return error;
 }
 
 bool ShowEvents::OnMark(machine::Clocks now, uint16_t what, uint16_t a, uint16_t b) {
   if (what <= kMarkShowStep || what > kMarkShowStep + kSteps) return false;
   lastStep_ = what - kMarkShowStep;
-  if (file_) {
-    std::fprintf(file_, "%" PRIu64 "\t%d\t", machine::Milliseconds(now), lastStep_);
-    if (a != 0xFFFF) std::fprintf(file_, "%u\t%u\n", unsigned(a), unsigned(b));
-    else std::fputs("\t\n", file_);
-    std::fflush(file_);
+  if (std::FILE* f = file_.Stream()) {
+    std::fprintf(f, "%" PRIu64 "\t%d\t", machine::Milliseconds(now), lastStep_);
+    if (a != 0xFFFF) std::fprintf(f, "%u\t%u\n", unsigned(a), unsigned(b));
+    else std::fputs("\t\n", f);
+    std::fflush(f);  // a run killed later still leaves the steps it made
   }
   return true;
 }

@@ -6,15 +6,18 @@
 #include <string>
 
 #include "frontends/common/progress.h"
+#include "frontends/common/text_output.h"
 #include "machine/core/clock.h"
 
 class ShowEvents {
  public:
   static constexpr int kSteps = 19;
 
-  // eventsPath may be empty: no file.
+  // eventsPath may be empty: no file. Returns an error message, empty on success.
   std::string Open(const std::string& eventsPath);
-  ~ShowEvents();
+  // "cannot write PATH: reason" once a write has failed, else empty.
+  std::string Failure() const { return file_.Failure(); }
+  std::string Close() { return file_.Close(); }
 
   // A mark left by the program; returns true when it was a show step.
   bool OnMark(machine::Clocks now, uint16_t what, uint16_t a, uint16_t b);
@@ -24,7 +27,7 @@ class ShowEvents {
   void FinishProgress() { progress_.Finish(); }
 
  private:
-  std::FILE* file_ = nullptr;
+  frontend::TextOutput file_;
   int lastStep_ = 0;
   frontend::ProgressBar progress_{"brontile"};
 };

@@ -5,15 +5,30 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <memory>
+#include <cstring>
 
+#include "frontends/brontile/missing_card.h"
 #include "frontends/brontile/runs.h"
 #include "frontends/common/live_sound.h"
 #include "machine/pc/standard_pc.h"
 #include "show/show.h"
 
-int RunWindow(const ShowOptions& options) {
+namespace {
+
+// SDL falls back to drivers that draw nowhere when no display answers:
+// those are no window.
+bool ShowsNothing(const char* driver) {
+  return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+}  // namespace
+
+int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+  if (ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return -1;
+  }
   Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_Window* window = SDL_CreateWindow("brontile", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         320 * options.scale, 240 * options.scale, flags);
@@ -32,11 +47,8 @@ int RunWindow(const ShowOptions& options) {
   config.environment = machine::HostEnvironment();
   machine::StandardPc pc(config);
 
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
-  if (!options.tracePorts.empty()) {
-    trace.reset(std::fopen(options.tracePorts.c_str(), "w"));
-    if (trace) pc.machine.Bus().SetTrace(trace.get());
-  }
+  if (trace.Stream()) pc.machine.Bus().SetTrace(trace.Stream());
+  MissingCardNotice missingCard(config.environment);
 
   frontend::LiveSound sound;
   std::string audioError = sound.Open();
@@ -56,7 +68,8 @@ int RunWindow(const ShowOptions& options) {
   int textureWidth = 0, textureHeight = 0;
   pc.machine.Start(ShowMain);
   sound.RunProgram(pc.machine, [&] {
-    if (interrupted) pc.machine.RequestQuit();
+    if (interrupted || !trace.Failure().empty()) pc.machine.RequestQuit();
+    missingCard.Check(pc.machine.Bus());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) pc.machine.RequestQuit();
@@ -92,5 +105,11 @@ int RunWindow(const ShowOptions& options) {
     std::fprintf(stderr, "brontile: %llu sound underruns\n", static_cast<unsigned long long>(sound.Underruns()));
   if (result.reason == machine::StopReason::kFault)
     std::fprintf(stderr, "brontile: the virtual PC stopped: %s\n", result.fault.c_str());
+  missingCard.Check(pc.machine.Bus());
+  std::string failure = trace.Close();
+  if (!failure.empty()) {
+    std::fprintf(stderr, "brontile: %s; the show stopped there\n", failure.c_str());
+    return kExitWriteFailed;
+  }
   return result.exitCode;
 }

@@ -26,7 +26,7 @@ void Wait(machine::Machine& m, machine::Clocks until) {
 }  // namespace
 
 DriverResult PlayModule(machine::Machine& machine, const std::string& name, SongWatch& watch,
-                        const std::atomic<bool>& interrupted, const std::function<void()>& onStarted,
+                        const std::function<bool()>& stop, const std::function<void()>& onStarted,
                         const std::function<void()>& onWaiting) {
   DriverResult result;
   player::PlayerPowerOn();
@@ -44,7 +44,7 @@ DriverResult PlayModule(machine::Machine& machine, const std::string& name, Song
   result.started = true;
   onStarted();
   constexpr machine::Clocks kMillisecond = machine::kPitHz / 1000;
-  while (!watch.Done() && !interrupted.load()) {
+  while (!watch.Done() && !stop()) {
     Wait(machine, machine.Now() + kMillisecond);
     onWaiting();
   }

@@ -1,7 +1,6 @@
 // modplay's program on the virtual PC: it sets the player up, loads the
 // module, starts it, waits while the song plays, and stops it.
 #pragma once
-#include <atomic>
 #include <functional>
 #include <string>
 
@@ -17,9 +16,10 @@ struct DriverResult {
 
 // Runs inside Machine::Run. name: the module's file name in the machine's
 // current directory. onStarted runs right after PlayerStart; onWaiting after
-// every emulated millisecond of the wait. A set `interrupted` ends the wait.
+// every emulated millisecond of the wait. The wait ends early once stop()
+// is true.
 DriverResult PlayModule(machine::Machine& machine, const std::string& name, SongWatch& watch,
-                        const std::atomic<bool>& interrupted, const std::function<void()>& onStarted,
+                        const std::function<bool()>& stop, const std::function<void()>& onStarted,
                         const std::function<void()>& onWaiting);
 
 }  // namespace modplay

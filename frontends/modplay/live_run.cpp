@@ -11,24 +11,27 @@ namespace modplay {
 int PlayLive(const Options& options) {
   std::string dosName;
   machine::StandardPc pc(ConfigFor(options, dosName), machine::Gf1::kDefaultBasePort);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
-  if (!OpenTrace(options, pc.machine, trace)) return 2;
+  frontend::TextOutput trace;
+  if (!OpenTrace(options, pc.machine, trace)) return kExitWriteFailed;
 
   frontend::LiveSound sound;
   std::string error = sound.Open();
   if (!error.empty()) {
     std::fprintf(stderr, "modplay: no sound device (%s); --wav renders to a file instead\n", error.c_str());
-    return 2;
+    return kExitNoSoundDevice;
   }
   pc.card.SetSink(&sound);
 
   SongWatch watch(WatchFor(options));
   DriverResult driver;
-  CatchInterrupt();
-  pc.machine.Start([&] { driver = PlayModule(pc.machine, dosName, watch, interrupted, [] {}, [] {}); });
+  pc.machine.Start([&] {
+    driver = PlayModule(
+        pc.machine, dosName, watch, [&] { return stopSignal.load() != 0 || !trace.Failure().empty(); }, [] {},
+        [] {});
+  });
   sound.RunProgram(pc.machine, [] {});
   pc.machine.Bus().SetTrace(nullptr);
-  return Finish(options, pc.machine.Result(), driver, interrupted.load());
+  return Finish(options, pc.machine.Result(), driver, trace.Close());
 }
 
 }  // namespace modplay

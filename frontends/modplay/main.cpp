@@ -5,9 +5,11 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
+#include "frontends/common/file_checks.h"
+#include "frontends/common/option_checks.h"
 #include "frontends/modplay/options.h"
+#include "frontends/modplay/run_common.h"
 
 int main(int argc, char** argv) {
   modplay::Options options;
@@ -15,25 +17,46 @@ int main(int argc, char** argv) {
                "GF1 player plays it, on the virtual PC: live through the sound device, or into a WAV file."};
   app.set_version_flag("--version", "modplay " BRONTILE_VERSION);
   app.add_option("module", options.module, "the module file")->required();
-  app.add_option("--wav", options.wav, "render to this WAV file (44,100 Hz stereo 16-bit) as fast as possible");
+  app.add_option("--wav", options.wav, "render to this WAV file (44,100 Hz stereo 16-bit) as fast as possible")
+      ->check(frontend::NotEmpty());
   app.add_option("--seconds", options.seconds,
-                 "play this many seconds (default: until the order list has played once, at most 10 minutes)")
-      ->check(CLI::PositiveNumber);
+                 "play this many seconds of the player's 1,000.15 Hz timer, 0.001 to 24,000 (default: until the "
+                 "order list has played once, at most 10 minutes)")
+      ->check(frontend::SecondsFromTo(0.001, frontend::kLongestRunSeconds, "0.001 to 24,000"));
   app.add_flag("--rows", options.rows, "print each row start as: ms order row");
   app.add_flag("--ticks", options.ticks, "print each song tick as: ms, then period freqControl volume per channel");
-  app.add_option("--trace-ports", options.tracePorts, "write every port access of the virtual PC to this file");
-  CLI11_PARSE(app, argc, argv);
+  app.add_option("--trace-ports", options.tracePorts, "write every port access of the virtual PC to this file")
+      ->check(frontend::NotEmpty());
+  int parsed = frontend::ParseCommandLine(app, argc, argv, modplay::kExitUsage);
+  if (parsed >= 0) return parsed;
+
   if (std::filesystem::path(options.module).filename().string().size() > 254) {
     std::fprintf(stderr, "modplay: the file name is longer than 254 characters\n");
-    return 2;
+    return modplay::kExitUsage;
   }
-  // Live play opens the sound device first; a module that cannot even be
-  // opened is better told before that.
-  if (options.wav.empty() && !std::ifstream(options.module, std::ios::binary)) {
-    std::fprintf(stderr, "modplay: cannot open %s\n", options.module.c_str());
-    return 1;
+  // Told before the sound device is looked for, and without blocking on a FIFO.
+  std::string why = frontend::NotARegularFile(options.module);
+  if (!why.empty()) {
+    std::fprintf(stderr, "modplay: cannot open %s: %s\n", options.module.c_str(), why.c_str());
+    return modplay::kExitCannotOpen;
   }
+  std::vector<frontend::NamedFile> outputs;
+  if (!options.wav.empty()) outputs.push_back({"--wav", options.wav});
+  if (!options.tracePorts.empty()) outputs.push_back({"--trace-ports", options.tracePorts});
+  std::string clash = frontend::OutputClash({{"the module", options.module}}, outputs);
+  if (!clash.empty()) {
+    std::fprintf(stderr, "modplay: %s\n", clash.c_str());
+    return modplay::kExitUsage;
+  }
+
+  modplay::CatchStopSignals();
   int code = options.wav.empty() ? modplay::PlayLive(options) : modplay::RenderWav(options);
   SDL_Quit();
+  // --rows and --ticks write to standard output: a pipe or file that took
+  // them is an output like any other.
+  if ((options.rows || options.ticks) && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+    std::fprintf(stderr, "modplay: cannot write the rows or ticks to standard output\n");
+    if (code == modplay::kExitPlayed) code = modplay::kExitWriteFailed;
+  }
   return code;
 }

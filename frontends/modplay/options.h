@@ -1,4 +1,4 @@
-// modplay's command line.
+// modplay's command line and exit codes.
 #pragma once
 #include <string>
 
@@ -12,6 +12,17 @@ struct Options {
   bool rows = false;
   bool ticks = false;
   std::string tracePorts;
+};
+
+// Ended by signal N: 128 + N, the WAV and the trace finished.
+enum ExitCode {
+  kExitPlayed = 0,
+  kExitCannotOpen = 1,      // the module is missing, not a regular file, or cannot be read or sought
+  kExitUsage = 2,           // a bad command line, or an output that is an input
+  kExitNoMemory = 3,        // DOS has not the memory the module needs
+  kExitFault = 4,           // the virtual PC stopped
+  kExitWriteFailed = 5,     // an output could not be written; the run stops there
+  kExitNoSoundDevice = 6,   // live play without a sound device
 };
 
 // Each returns the exit code.

@@ -1,17 +1,24 @@
 #include "frontends/modplay/run_common.h"
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 namespace modplay {
 
-std::atomic<bool> interrupted{false};
+std::atomic<int> stopSignal{0};
 
 namespace {
-void OnInterrupt(int) { interrupted.store(true); }
+void OnStopSignal(int signal) { stopSignal.store(signal); }
 }  // namespace
 
-void CatchInterrupt() { std::signal(SIGINT, OnInterrupt); }
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
 
 machine::MachineConfig ConfigFor(const Options& options, std::string& dosName) {
   std::filesystem::path path(options.module);
@@ -30,37 +37,42 @@ WatchOptions WatchFor(const Options& options) {
   return watch;
 }
 
-bool OpenTrace(const Options& options, machine::Machine& m, std::unique_ptr<std::FILE, int (*)(std::FILE*)>& file) {
+bool OpenTrace(const Options& options, machine::Machine& m, frontend::TextOutput& trace) {
   if (options.tracePorts.empty()) return true;
-  file.reset(std::fopen(options.tracePorts.c_str(), "w"));
-  if (!file) {
-    std::fprintf(stderr, "modplay: cannot write %s\n", options.tracePorts.c_str());
+  std::string error = trace.Open(options.tracePorts);
+  if (!error.empty()) {
+    std::fprintf(stderr, "modplay: %s\n", error.c_str());
     return false;
   }
-  m.Bus().SetTrace(file.get());
+  m.Bus().SetTrace(trace.Stream());
   return true;
 }
 
 int Finish(const Options& options, const machine::ProgramResult& program, const DriverResult& driver,
-           bool wasInterrupted) {
+           const std::string& outputFailure) {
   if (program.reason == machine::StopReason::kFault) {
     std::fprintf(stderr, "modplay: the virtual PC stopped: %s\n", program.fault.c_str());
-    return 4;
+    return kExitFault;
   }
   switch (driver.loadResult) {
     case 0: break;
     case 1:
       std::fprintf(stderr, "modplay: cannot open %s\n", options.module.c_str());
-      return 1;
+      return kExitCannotOpen;
     case 3:
       std::fprintf(stderr, "modplay: %s needs more memory than DOS has free\n", options.module.c_str());
-      return 3;
+      return kExitNoMemory;
     default:
       std::fprintf(stderr, "modplay: %s could not be loaded (result %u)\n", options.module.c_str(),
                    unsigned(driver.loadResult));
-      return 1;
+      return kExitCannotOpen;
   }
-  return wasInterrupted ? 130 : 0;
+  if (!outputFailure.empty()) {
+    std::fprintf(stderr, "modplay: %s; the run stopped there\n", outputFailure.c_str());
+    return kExitWriteFailed;
+  }
+  int signal = stopSignal.load();
+  return signal ? 128 + signal : kExitPlayed;
 }
 
 }  // namespace modplay

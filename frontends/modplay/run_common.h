@@ -1,11 +1,11 @@
 // What both ways of playing share: the machine's set-up, the watch, the
-// load-result messages and Ctrl-C.
+// port trace, the outcome's message and exit code, and the signals that
+// end a run early.
 #pragma once
 #include <atomic>
-#include <cstdio>
-#include <memory>
 #include <string>
 
+#include "frontends/common/text_output.h"
 #include "frontends/modplay/driver.h"
 #include "frontends/modplay/options.h"
 #include "frontends/modplay/song_watch.h"
@@ -18,14 +18,16 @@ machine::MachineConfig ConfigFor(const Options& options, std::string& dosName);
 WatchOptions WatchFor(const Options& options);
 
 // Opens the port trace if one was asked for; false with a message if it cannot be.
-bool OpenTrace(const Options& options, machine::Machine& m, std::unique_ptr<std::FILE, int (*)(std::FILE*)>& file);
+bool OpenTrace(const Options& options, machine::Machine& m, frontend::TextOutput& trace);
 
-// The exit code and one-line message for the outcome of a run.
+// The exit code and one-line message for the outcome of a run. outputFailure:
+// the message of an output that could not be written, empty if none.
 int Finish(const Options& options, const machine::ProgramResult& program, const DriverResult& driver,
-           bool interrupted);
+           const std::string& outputFailure);
 
-// Set by Ctrl-C (SIGINT) while a run goes on.
-extern std::atomic<bool> interrupted;
-void CatchInterrupt();
+// SIGINT, SIGTERM and SIGHUP end a run as Ctrl-C does: the song stops and
+// the files are finished. The signal's number, 0 while none came.
+extern std::atomic<int> stopSignal;
+void CatchStopSignals();
 
 }  // namespace modplay

@@ -16,9 +16,10 @@ class WavSink : public machine::AudioSink {
  public:
   explicit WavSink(frontend::WavWriter& wav) : wav_(wav) {}
   void Frames(const int16_t* lr, size_t frames, uint32_t) override {
-    if (recording) wav_.Write(lr, frames);
+    if (recording && !wav_.Write(lr, frames)) failed = true;
   }
   bool recording = false;
+  bool failed = false;
 
  private:
   frontend::WavWriter& wav_;
@@ -29,14 +30,14 @@ class WavSink : public machine::AudioSink {
 int RenderWav(const Options& options) {
   std::string dosName;
   machine::StandardPc pc(ConfigFor(options, dosName), machine::Gf1::kDefaultBasePort);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
-  if (!OpenTrace(options, pc.machine, trace)) return 2;
+  frontend::TextOutput trace;
+  if (!OpenTrace(options, pc.machine, trace)) return kExitWriteFailed;
 
   frontend::WavWriter wav;
   std::string error = wav.Open(options.wav, 44100);
   if (!error.empty()) {
     std::fprintf(stderr, "modplay: %s\n", error.c_str());
-    return 2;
+    return kExitWriteFailed;
   }
   WavSink sink(wav);
   pc.card.SetSink(&sink);
@@ -45,10 +46,10 @@ int RenderWav(const Options& options) {
   frontend::ProgressBar progress("modplay");
   uint32_t shownMs = 0;
   DriverResult driver;
-  CatchInterrupt();
   machine::ProgramResult program = pc.machine.Run([&] {
     driver = PlayModule(
-        pc.machine, dosName, watch, interrupted,
+        pc.machine, dosName, watch,
+        [&] { return stopSignal.load() != 0 || sink.failed || !trace.Failure().empty(); },
         [&] {
           pc.card.RunUntil(pc.machine.Now());  // the load's time stays out of the file
           sink.recording = true;
@@ -63,10 +64,12 @@ int RenderWav(const Options& options) {
   });
   pc.card.RunUntil(pc.machine.Now());
   pc.machine.Bus().SetTrace(nullptr);
-  wav.Close();
+  std::string failure = wav.Close();
+  std::string traceFailure = trace.Close();
+  if (failure.empty()) failure = traceFailure;
   progress.Finish();
   if (!driver.started) std::remove(options.wav.c_str());
-  return Finish(options, program, driver, interrupted.load());
+  return Finish(options, program, driver, failure);
 }
 
 }  // namespace modplay

@@ -134,7 +134,12 @@ void Machine::ForegroundChecks() {
 }
 
 Machine::Call::Call(Machine& m, Clocks cost) {
-  m.AdvanceTo(m.Now() + cost);
+  const Clocks t = m.Now() + cost;
+  if (m.pit_.NextEdge() > t) {
+    m.now_ = t;  // no interrupt falls due on the way
+  } else {
+    m.AdvanceTo(t);
+  }
   if (m.contexts_.size() == 1) {
     ++m.foregroundCalls_;
     if (m.Now() >= m.deadline_) m.YieldToHost();

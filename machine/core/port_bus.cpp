@@ -10,30 +10,15 @@ void PortBus::Claim(uint16_t first, uint16_t last, PortDevice* device) {
   for (uint32_t p = first; p <= last; ++p) devices_[p] = device;
 }
 
-uint8_t PortBus::In8(uint16_t port, Clocks now) {
-  PortDevice* d = devices_[port];
-  uint8_t value = d ? d->In8(port, now) : 0xFF;
-  if (trace_) Trace(now, "in8", port, value, d, false);
-  return value;
+void PortBus::NoteUnclaimedWrite(uint16_t port) {
+  int32_t none = -1;
+  firstUnclaimedWrite_.compare_exchange_strong(none, port, std::memory_order_relaxed);
 }
 
-void PortBus::Out8(uint16_t port, uint8_t value, Clocks now) {
-  PortDevice* d = devices_[port];
-  if (trace_) Trace(now, "out8", port, value, d, true);
-  if (d) d->Out8(port, value, now);
-}
-
-uint16_t PortBus::In16(uint16_t port, Clocks now) {
-  PortDevice* d = devices_[port];
-  uint16_t value = d ? d->In16(port, now) : 0xFFFF;
-  if (trace_) Trace(now, "in16", port, value, d, false);
-  return value;
-}
-
-void PortBus::Out16(uint16_t port, uint16_t value, Clocks now) {
-  PortDevice* d = devices_[port];
-  if (trace_) Trace(now, "out16", port, value, d, true);
-  if (d) d->Out16(port, value, now);
+std::optional<uint16_t> PortBus::FirstUnclaimedWrite() const {
+  int32_t port = firstUnclaimedWrite_.load(std::memory_order_relaxed);
+  if (port < 0) return std::nullopt;
+  return uint16_t(port);
 }
 
 void PortBus::Trace(Clocks now, const char* kind, uint16_t port, uint16_t value, PortDevice* device,

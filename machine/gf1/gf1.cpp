@@ -25,11 +25,9 @@ enum GlobalRegister : uint8_t {
 enum ResetBit : uint8_t { kRun = 0x01, kConverterOn = 0x02 };
 enum MixControlBit : uint8_t { kLineOutOff = 0x02 };
 
-int16_t Saturate(int32_t x) { return int16_t(std::clamp(x, -32768, 32767)); }
-
 }  // namespace
 
-Gf1::Gf1(uint16_t basePort) : base_(basePort), memory_(gf1::kMemoryBytes + 1, 0) {}
+Gf1::Gf1(uint16_t basePort) : base_(basePort), memory_(gf1::kMemoryBytes + gf1::kMemoryPadding, 0) {}
 
 void Gf1::AttachTo(Machine& machine) {
   machine.Bus().Claim(base_, uint16_t(base_ + 0x00F), this);
@@ -42,35 +40,71 @@ uint32_t Gf1::OutputRate() const { return uint32_t((kFrameRateBase + activeVoice
 // Frame k of the present rate falls at epoch_ + floor(k × kPitHz × voices /
 // kFrameRateBase); the frames due before `now` are those with k below
 // ceil((now - epoch_) × kFrameRateBase / (kPitHz × voices)).
-void Gf1::RunUntil(Clocks now) {
-  if (now <= epoch_) return;
+void Gf1::RenderUntil(Clocks now) {
   const uint64_t clocksPerCycle = kPitHz * activeVoices_;  // the time of kFrameRateBase frames
   const uint64_t due = ((now - epoch_) * kFrameRateBase + clocksPerCycle - 1) / clocksPerCycle;
   while (epochFrames_ < due) {
     uint32_t n = uint32_t(std::min<uint64_t>(due - epochFrames_, kBlockFrames));
+    if (pending_ + n > kOutputFrames) DeliverPending();
     MixBlock(n);
     epochFrames_ += n;
   }
+  DeliverPending();
   // Every kFrameRateBase frames the frame times meet a whole clock again.
   uint64_t cycles = epochFrames_ / kFrameRateBase;
   epoch_ += cycles * clocksPerCycle;
   epochFrames_ -= cycles * kFrameRateBase;
+  nextFrameAt_ = epoch_ + epochFrames_ * clocksPerCycle / kFrameRateBase;
 }
 
+// The kernels add zero past the end of a run, so only the block's own
+// frames need clearing.
 void Gf1::MixBlock(uint32_t frames) {
-  left_.fill(0);
-  right_.fill(0);
+  std::fill_n(left_.begin(), frames, 0);
+  std::fill_n(right_.begin(), frames, 0);
   const bool running = reset_ & kRun;
-  if (running) {
-    for (uint32_t v = 0; v < activeVoices_; ++v) voices_[v].Mix(memory_.data(), left_.data(), right_.data(), frames);
+  gf1::Voice::Constant constant;
+  if (running && still_.known) {
+    constant = still_.output;
+  } else if (running) {
+    bool allStill = true;
+    uint32_t low = ~0u, high = 0;
+    for (uint32_t v = 0; v < activeVoices_; ++v) {
+      gf1::Voice& voice = voices_[v];
+      StillVoice& still = stillVoice_[v];
+      if (voice.Still()) {
+        if (still.memoryWrites != memoryWrites_) {
+          still = {memoryWrites_, {}, ~0u, 0};
+          voice.AddStillOutput(memory_.data(), still.output);
+          voice.WidenStillReads(still.readLow, still.readHigh);
+        }
+        constant.left += still.output.left;
+        constant.right += still.output.right;
+        low = std::min(low, still.readLow);
+        high = std::max(high, still.readHigh);
+      } else {
+        allStill = false;
+        still.memoryWrites = kUnknown;
+        voice.Mix(memory_.data(), left_.data(), right_.data(), frames, constant);
+      }
+    }
+    if (allStill) still_ = {true, constant, low, high};
   }
   const bool audible = running && (reset_ & kConverterOn) && !(mixControl_ & kLineOutOff);
-  for (uint32_t i = 0; i < frames; ++i) {
-    out_[2 * i] = audible ? Saturate((left_[i] + 128) >> 8) : int16_t(0);
-    out_[2 * i + 1] = audible ? Saturate((right_[i] + 128) >> 8) : int16_t(0);
+  if (audible) {
+    gf1::RenderOutput(left_.data(), right_.data(), constant.left, constant.right, frames, out_.data() + 2 * pending_);
+  } else {
+    std::fill_n(out_.begin() + 2 * pending_, 2 * frames, int16_t(0));
   }
+  pending_ += frames;
   framesRendered_ += frames;
-  if (sink_) sink_->Frames(out_.data(), frames, OutputRate());
+}
+
+// The frames made since the last delivery go to the sink together: one call
+// for everything a RunUntil makes, up to kOutputFrames.
+void Gf1::DeliverPending() {
+  if (sink_ && pending_ > 0) sink_->Frames(out_.data(), pending_, OutputRate());
+  pending_ = 0;
 }
 
 bool Gf1::IsWide(uint8_t reg) {
@@ -112,6 +146,10 @@ uint8_t Gf1::InterruptSource() {
 }
 
 void Gf1::WriteRegister(uint8_t reg, uint16_t value, Clocks now) {
+  if (reg <= gf1::kLastVoiceRegister || reg == kActiveVoices || reg == kReset) still_.known = false;
+  if (reg <= gf1::kLastVoiceRegister) stillVoice_[voiceSelect_].memoryWrites = kUnknown;
+  if (reg == kReset)
+    for (StillVoice& still : stillVoice_) still.memoryWrites = kUnknown;
   if (reg <= gf1::kLastVoiceRegister) {
     voices_[voiceSelect_].Write(reg, value);
     return;
@@ -137,11 +175,16 @@ void Gf1::SetActiveVoices(uint8_t value, Clocks now) {
   activeVoices_ = voices;
   epoch_ = now;
   epochFrames_ = 0;
+  nextFrameAt_ = now;
 }
 
 void Gf1::ResetSynthesiser() { voices_.fill(gf1::Voice{}); }
 
 void Gf1::PokeMemory(uint32_t address, uint8_t value) {
+  const bool read = (address >= still_.readLow && address <= still_.readHigh) ||
+                    (address == 0 && still_.readHigh >= gf1::kMemoryBytes);
+  if (read) still_.known = false;
+  ++memoryWrites_;
   memory_[address] = value;
   if (address == 0) memory_[gf1::kMemoryBytes] = value;
 }

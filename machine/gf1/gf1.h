@@ -40,7 +40,7 @@
 
 namespace machine {
 
-class Gf1 : public PortDevice, public ClockedDevice {
+class Gf1 final : public PortDevice, public ClockedDevice {
  public:
   static constexpr uint16_t kDefaultBasePort = 0x220;
   static constexpr int kVoices = 32;
@@ -51,7 +51,8 @@ class Gf1 : public PortDevice, public ClockedDevice {
   // lets the machine bring the output up to date in real time. A headless
   // runner calls RunUntil itself when the program has ended.
   void AttachTo(Machine& machine);
-  // Where frames go; nullptr drops them (the voices still play).
+  // Where frames go, all that one RunUntil makes in one call; nullptr drops
+  // them (the voices still play).
   void SetSink(AudioSink* sink) { sink_ = sink; }
 
   uint16_t BasePort() const { return base_; }
@@ -65,7 +66,10 @@ class Gf1 : public PortDevice, public ClockedDevice {
   uint16_t In16(uint16_t port, Clocks now) override;
   void Out16(uint16_t port, uint16_t value, Clocks now) override;
   std::string TraceNote(uint16_t port, bool write) const override;
-  void RunUntil(Clocks now) override;
+  // Most port accesses fall between two frames, so the check is inline.
+  void RunUntil(Clocks now) override {
+    if (now > nextFrameAt_) RenderUntil(now);
+  }
 
  private:
   // Port offsets from the base.
@@ -89,7 +93,9 @@ class Gf1 : public PortDevice, public ClockedDevice {
   uint32_t MemoryAddress() const { return (uint32_t(memoryAddressHigh_ & 0x0F) << 16) | memoryAddressLow_; }
   void PokeMemory(uint32_t address, uint8_t value);
   uint8_t InterruptSource();
+  void RenderUntil(Clocks now);
   void MixBlock(uint32_t frames);
+  void DeliverPending();
 
   uint16_t base_;
   AudioSink* sink_ = nullptr;
@@ -108,15 +114,36 @@ class Gf1 : public PortDevice, public ClockedDevice {
   std::array<uint16_t, 0x10> otherGlobals_{};  // 0x40..0x4F: DMA, timers, sampling, stored only
 
   std::array<gf1::Voice, kVoices> voices_;
-  std::vector<uint8_t> memory_;  // kMemoryBytes and a copy of byte 0
+  std::vector<uint8_t> memory_;  // kMemoryBytes, a copy of byte 0 and kernel room
 
   // Frame timing: frames since the rate took effect at epoch_.
   Clocks epoch_ = 0;
   uint64_t epochFrames_ = 0;
+  Clocks nextFrameAt_ = 0;  // when frame epochFrames_ falls: the next one to make
   uint64_t framesRendered_ = 0;
+  // While every active voice is still, their output is known until a voice
+  // or global register that moves them is written or a byte they read is.
+  struct StillVoices {
+    bool known = false;
+    gf1::Voice::Constant output;
+    uint32_t readLow = 0, readHigh = 0;  // the bytes read, kMemoryBytes for the copy of byte 0
+  };
+  StillVoices still_;
+  // Each still voice's output, known while its registers and the sample
+  // memory (counted in writes) stay as they were when it was worked out.
+  static constexpr uint64_t kUnknown = ~uint64_t(0);
+  struct StillVoice {
+    uint64_t memoryWrites = kUnknown;
+    gf1::Voice::Constant output;
+    uint32_t readLow = ~0u, readHigh = 0;
+  };
+  std::array<StillVoice, kVoices> stillVoice_;
+  uint64_t memoryWrites_ = 0;
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> left_{};
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> right_{};
-  std::array<int16_t, 2 * gf1::kMaxRun> out_{};
+  static constexpr uint32_t kOutputFrames = 16 * gf1::kMaxRun;
+  std::array<int16_t, 2 * kOutputFrames> out_{};  // interleaved, not yet delivered
+  uint32_t pending_ = 0;
 };
 
 }  // namespace machine

@@ -13,36 +13,46 @@
 #else
 #define BRONTILE_VECTOR_CLONES
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define BRONTILE_BYTE_WINDOW
+#include <immintrin.h>
+#endif
 
 namespace machine::gf1 {
 
 namespace {
 
-typedef int32_t Lanes __attribute__((vector_size(4 * kRunPadding)));
-typedef uint32_t ULanes __attribute__((vector_size(4 * kRunPadding)));
+// Frames a group of lanes takes, in the 8-lane kernels.
+constexpr uint32_t kGroup = 8;
+static_assert(kGroup <= kRunPadding);
+
+typedef int32_t Lanes __attribute__((vector_size(4 * kGroup)));
+typedef uint32_t ULanes __attribute__((vector_size(4 * kGroup)));
 
 }  // namespace
+
+namespace {
 
 // First the byte pair under each frame's cursor is fetched (the only part
 // that cannot run in lanes), then interpolation and both gains run eight
 // frames at a time. The sample is kept at 2^9 times its byte value.
 BRONTILE_VECTOR_CLONES
-void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
-                int32_t gainRight, int32_t* left, int32_t* right) {
-  alignas(32) uint32_t pairs[kMaxRun + kRunPadding];
+void RenderRun8Lanes(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
+                     int32_t gainRight, int32_t* left, int32_t* right) {
+  alignas(32) uint32_t pairs[kMaxRun + kGroup];
   uint32_t p = position;
   for (uint32_t i = 0; i < frames; ++i) {
     const uint8_t* at = memory + (p >> 9);
     pairs[i] = at[0] | (uint32_t(at[1]) << 8);
     p += uint32_t(step);
   }
-  const uint32_t padded = (frames + kRunPadding - 1) & ~(kRunPadding - 1);
+  const uint32_t padded = (frames + kGroup - 1) & ~(kGroup - 1);
   for (uint32_t i = frames; i < padded; ++i) pairs[i] = 0;  // silence past the run
 
   ULanes positions;
-  for (uint32_t lane = 0; lane < kRunPadding; ++lane) positions[lane] = position + lane * uint32_t(step);
-  const uint32_t groupStep = uint32_t(step) * kRunPadding;
-  for (uint32_t i = 0; i < padded; i += kRunPadding) {
+  for (uint32_t lane = 0; lane < kGroup; ++lane) positions[lane] = position + lane * uint32_t(step);
+  const uint32_t groupStep = uint32_t(step) * kGroup;
+  for (uint32_t i = 0; i < padded; i += kGroup) {
     ULanes pair;
     std::memcpy(&pair, pairs + i, sizeof pair);
     Lanes x = Lanes(pair << 24) >> 24;
@@ -57,6 +67,157 @@ void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t
     std::memcpy(left + i, &sumLeft, sizeof sumLeft);
     std::memcpy(right + i, &sumRight, sizeof sumRight);
     positions += groupStep;
+  }
+}
+
+#ifdef BRONTILE_BYTE_WINDOW
+// A forward run of at most two bytes a frame: the eight frames of a group
+// read their pairs from the 16 bytes at the group's first cursor, picked
+// out by one byte shuffle instead of eight loads. Each lane gets x and y as
+// the high bytes of two 16-bit halves, and one multiply-add of those with
+// (512 - fraction, fraction) gives 256 times x × 512 + (y - x) × fraction.
+__attribute__((target("avx2"))) void RenderRun8Window(const uint8_t* memory, uint32_t position, int32_t step,
+                                                     uint32_t frames, int32_t gainLeft, int32_t gainRight,
+                                                     int32_t* left, int32_t* right) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i positions =
+      _mm256_add_epi32(_mm256_set1_epi32(int32_t(position)), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(step)));
+  const __m256i groupStep = _mm256_set1_epi32(step * int32_t(kGroup));
+  // Bytes d and d + 1 of the window into bytes 1 and 3 of the lane, zero into 0 and 2.
+  const __m256i pick = _mm256_set1_epi32(0x01800080);
+  const __m256i fractionMask = _mm256_set1_epi32(0x1FF);
+  const __m256i unity = _mm256_set1_epi32(512);
+  const __m256i gainL = _mm256_set1_epi32(gainLeft), gainR = _mm256_set1_epi32(gainRight);
+  uint32_t first = position;
+  for (uint32_t i = 0; i < frames; i += kGroup) {
+    const uint32_t base = first >> 9;
+    const __m256i window =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + base)));
+    const __m256i offset = _mm256_slli_epi32(
+        _mm256_sub_epi32(_mm256_srli_epi32(positions, 9), _mm256_set1_epi32(int32_t(base))), 8);
+    __m256i pair = _mm256_shuffle_epi8(window, _mm256_add_epi32(_mm256_add_epi32(offset, _mm256_slli_epi32(offset, 16)), pick));
+    if (frames - i < kGroup)  // silence past the run
+      pair = _mm256_and_si256(pair, _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(frames - i)), lanes));
+    const __m256i fraction = _mm256_and_si256(positions, fractionMask);
+    const __m256i weights = _mm256_add_epi32(_mm256_sub_epi32(unity, fraction), _mm256_slli_epi32(fraction, 16));
+    const __m256i sample = _mm256_srai_epi32(_mm256_madd_epi16(pair, weights), 8);
+    __m256i* l = reinterpret_cast<__m256i*>(left + i);
+    __m256i* r = reinterpret_cast<__m256i*>(right + i);
+    _mm256_storeu_si256(l, _mm256_add_epi32(_mm256_loadu_si256(l), _mm256_srai_epi32(_mm256_mullo_epi32(sample, gainL), 8)));
+    _mm256_storeu_si256(r, _mm256_add_epi32(_mm256_loadu_si256(r), _mm256_srai_epi32(_mm256_mullo_epi32(sample, gainR), 8)));
+    positions = _mm256_add_epi32(positions, groupStep);
+    first += uint32_t(step) * kGroup;
+  }
+}
+
+// The same sixteen frames at a time, from a 64-byte window: the byte
+// permute picks any of its bytes, and the mask zeroes the low halves. (GCC
+// 12 warns of the undefined first operand inside its shift intrinsics.)
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RenderRun8Window16(
+    const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft, int32_t gainRight,
+    int32_t* left, int32_t* right) {
+  constexpr uint32_t kWide = 16;
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i positions =
+      _mm512_add_epi32(_mm512_set1_epi32(int32_t(position)), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(step)));
+  const __m512i groupStep = _mm512_set1_epi32(step * int32_t(kWide));
+  const __m512i next = _mm512_set1_epi32(0x01000000);  // byte 3 takes d + 1
+  const __mmask64 highBytes = 0xAAAAAAAAAAAAAAAAull;  // bytes 1 and 3 of every lane
+  const __m512i fractionMask = _mm512_set1_epi32(0x1FF);
+  const __m512i unity = _mm512_set1_epi32(512);
+  const __m512i gainL = _mm512_set1_epi32(gainLeft), gainR = _mm512_set1_epi32(gainRight);
+  uint32_t first = position;
+  for (uint32_t i = 0; i < frames; i += kWide) {
+    const uint32_t base = first >> 9;
+    const __m512i window = _mm512_loadu_si512(memory + base);
+    const __m512i offset = _mm512_slli_epi32(
+        _mm512_sub_epi32(_mm512_srli_epi32(positions, 9), _mm512_set1_epi32(int32_t(base))), 8);
+    const __m512i index = _mm512_add_epi32(_mm512_add_epi32(offset, _mm512_slli_epi32(offset, 16)), next);
+    __m512i pair = _mm512_maskz_permutexvar_epi8(highBytes, index, window);
+    if (frames - i < kWide) pair = _mm512_maskz_mov_epi32(__mmask16((1u << (frames - i)) - 1), pair);
+    const __m512i fraction = _mm512_and_si512(positions, fractionMask);
+    const __m512i weights = _mm512_add_epi32(_mm512_sub_epi32(unity, fraction), _mm512_slli_epi32(fraction, 16));
+    const __m512i sample = _mm512_srai_epi32(_mm512_madd_epi16(pair, weights), 8);
+    _mm512_storeu_si512(left + i, _mm512_add_epi32(_mm512_loadu_si512(left + i),
+                                                   _mm512_srai_epi32(_mm512_mullo_epi32(sample, gainL), 8)));
+    _mm512_storeu_si512(right + i, _mm512_add_epi32(_mm512_loadu_si512(right + i),
+                                                    _mm512_srai_epi32(_mm512_mullo_epi32(sample, gainR), 8)));
+    positions = _mm512_add_epi32(positions, groupStep);
+    first += uint32_t(step) * kWide;
+  }
+}
+#pragma GCC diagnostic pop
+
+#endif
+
+}  // namespace
+
+bool HostRuns(Run8Kernel kernel) {
+  switch (kernel) {
+    case Run8Kernel::kLanes: return true;
+#ifdef BRONTILE_BYTE_WINDOW
+    case Run8Kernel::kWindow8: return __builtin_cpu_supports("avx2");
+    case Run8Kernel::kWindow16: return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+#endif
+    default: return false;
+  }
+}
+
+void RenderRun8With(Run8Kernel kernel, const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames,
+                    int32_t gainLeft, int32_t gainRight, int32_t* left, int32_t* right) {
+  switch (kernel) {
+#ifdef BRONTILE_BYTE_WINDOW
+    case Run8Kernel::kWindow16:
+      return RenderRun8Window16(memory, position, step, frames, gainLeft, gainRight, left, right);
+    case Run8Kernel::kWindow8: return RenderRun8Window(memory, position, step, frames, gainLeft, gainRight, left, right);
+#endif
+    default: return RenderRun8Lanes(memory, position, step, frames, gainLeft, gainRight, left, right);
+  }
+}
+
+void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
+                int32_t gainRight, int32_t* left, int32_t* right) {
+  static const Run8Kernel window = HostRuns(Run8Kernel::kWindow16)  ? Run8Kernel::kWindow16
+                                   : HostRuns(Run8Kernel::kWindow8) ? Run8Kernel::kWindow8
+                                                                    : Run8Kernel::kLanes;
+  const bool forward = step > 0 && step <= int32_t(kWindowStep);
+  RenderRun8With(forward ? window : Run8Kernel::kLanes, memory, position, step, frames, gainLeft, gainRight, left,
+                 right);
+}
+
+namespace {
+
+int32_t Saturate(int32_t x) { return x < -32768 ? -32768 : x > 32767 ? 32767 : x; }
+
+}  // namespace
+
+// Eight frames at a time, each left and right pair packed into one 32-bit
+// lane, which in memory is the interleaved pair.
+BRONTILE_VECTOR_CLONES
+void RenderOutput(const int32_t* left, const int32_t* right, int32_t constantLeft, int32_t constantRight,
+                  uint32_t frames, int16_t* out) {
+  const int32_t roundLeft = constantLeft + 128, roundRight = constantRight + 128;
+  uint32_t i = 0;
+  for (; i + kGroup <= frames; i += kGroup) {
+    Lanes l, r;
+    std::memcpy(&l, left + i, sizeof l);
+    std::memcpy(&r, right + i, sizeof r);
+    l = (l + roundLeft) >> 8;
+    r = (r + roundRight) >> 8;
+    l = l < -32768 ? -32768 : l;
+    l = l > 32767 ? 32767 : l;
+    r = r < -32768 ? -32768 : r;
+    r = r > 32767 ? 32767 : r;
+    ULanes pairs = (ULanes(l) & 0xFFFF) | (ULanes(r) << 16);
+    std::memcpy(out + 2 * i, &pairs, sizeof pairs);
+  }
+  for (; i < frames; ++i) {
+    out[2 * i] = int16_t(Saturate((left[i] + roundLeft) >> 8));
+    out[2 * i + 1] = int16_t(Saturate((right[i] + roundRight) >> 8));
   }
 }
 
@@ -101,6 +262,10 @@ void Ramped(const uint8_t* memory, uint32_t position, int32_t step, uint32_t fra
 }
 
 }  // namespace
+
+int32_t SampleAt(const uint8_t* memory, bool sixteenBit, uint32_t position) {
+  return sixteenBit ? SampleAt<true>(memory, position) : SampleAt<false>(memory, position);
+}
 
 void RenderRamped(const uint8_t* memory, bool sixteenBit, uint32_t position, int32_t step, uint32_t frames,
                   uint32_t volume, int32_t volumeStep, uint32_t panLeft, uint32_t panRight, int32_t* left,

@@ -69,8 +69,22 @@ uint16_t Voice::Read(uint8_t reg) const {
 // end (or start) location or where a ramp may reach its bound. Each run is at
 // least one frame, so a voice with inverted or empty bounds still makes
 // progress.
-void Voice::Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames) {
+void Voice::Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames, Constant& constant) {
+  const uint32_t blockFrames = frames;
   while (frames > 0) {
+    if (Still()) {
+      if (frames == blockFrames) {
+        AddStillOutput(memory, constant);
+      } else {  // stopped inside the block: only its last frames have it
+        Constant add;
+        AddStillOutput(memory, add);
+        for (uint32_t i = 0; i < frames; ++i) {
+          left[i] += add.left;
+          right[i] += add.right;
+        }
+      }
+      return;
+    }
     const uint32_t step = Running() ? uint32_t(frequency_ >> 1) : 0;
     const bool ramping = Ramping();
     const uint32_t increment = ramping ? RampIncrement() : 0;
@@ -91,6 +105,25 @@ void Voice::Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t f
     if (step != 0) MovePosition(step, run);
     if (ramping) MoveVolume(run);
   }
+}
+
+void Voice::AddStillOutput(const uint8_t* memory, Constant& constant) const {
+  if ((gainLeft_ | gainRight_) == 0) return;
+  const int32_t sample = SampleAt(memory, control_ & kSixteenBit, position_);
+  constant.left += (sample * gainLeft_) >> 8;
+  constant.right += (sample * gainRight_) >> 8;
+}
+
+void Voice::WidenStillReads(uint32_t& low, uint32_t& high) const {
+  if ((gainLeft_ | gainRight_) == 0) return;
+  if (control_ & kSixteenBit) {  // two words, each through the bank translation: any byte
+    low = 0;
+    high = kMemoryBytes;
+    return;
+  }
+  const uint32_t address = (position_ >> kFractionBits) & kAddressMask;
+  low = std::min(low, address);
+  high = std::max(high, address + 1);
 }
 
 uint32_t Voice::FramesToBoundary(uint32_t step) const {

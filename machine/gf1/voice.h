@@ -41,9 +41,11 @@ enum VoiceRegister : uint8_t {
   kLastVoiceRegister = 0x0D,
 };
 
-// Sample memory as the mixer sees it: 1 MiB and one byte more, a copy of
-// byte 0, so that interpolating at the last address reads the wrapped byte.
+// Sample memory as the mixer sees it: 1 MiB and a copy of byte 0, so that
+// interpolating at the last address reads the wrapped byte, then bytes that
+// a kernel reading 64 at a time may load and ignore.
 constexpr uint32_t kMemoryBytes = 1u << 20;
+constexpr uint32_t kMemoryPadding = 64;
 constexpr uint32_t kAddressMask = kMemoryBytes - 1;
 
 class Voice {
@@ -54,10 +56,28 @@ class Voice {
   void Write(uint8_t reg, uint16_t value);
   uint16_t Read(uint8_t reg) const;
 
+  // What the voices that neither move nor ramp add to every frame of a
+  // block: their output is the same frame after frame.
+  struct Constant {
+    int32_t left = 0;
+    int32_t right = 0;
+  };
+
   // Adds `frames` frames of this voice to the left and right accumulators
   // (in 1/256 of an output unit) and moves the voice on by as many frames.
-  // The accumulators need kRunPadding frames of room past the last frame.
-  void Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames);
+  // A voice that stands still from the block's first frame adds its output
+  // to `constant` instead, for the caller to add to every frame. The
+  // accumulators need kRunPadding frames of room past the last frame.
+  void Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames, Constant& constant);
+
+  // Neither moving nor ramping: the same output frame after frame until a
+  // register is written.
+  bool Still() const { return (!Running() || frequency_ < 2) && !Ramping(); }
+  // A still voice's output in one frame, added to `constant`.
+  void AddStillOutput(const uint8_t* memory, Constant& constant) const;
+  // Widens [low, high] to the sample-memory bytes that output depends on
+  // (kMemoryBytes standing for the copy of byte 0).
+  void WidenStillReads(uint32_t& low, uint32_t& high) const;
 
   bool WaveIrqPending() const { return waveIrq_; }
   bool RampIrqPending() const { return rampIrq_; }

@@ -31,6 +31,7 @@ class Dac {
 
   void Load(const Table& table) { colours_ = table; }
   const DacColour& Colour(uint8_t index) const { return colours_[index]; }
+  const Table& Colours() const { return colours_; }
   // The colour a pixel value shows, through the pixel mask.
   const DacColour& Lookup(uint8_t pixel) const { return colours_[pixel & mask_]; }
 

@@ -1,5 +1,6 @@
 #include "machine/vga/retrace_timing.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace machine {
@@ -14,9 +15,14 @@ constexpr uint64_t kBlankStartDot = RetraceTiming::kVisibleLines * RetraceTiming
 
 }  // namespace
 
-uint64_t RetraceTiming::DotsAt(Clocks t) { return uint64_t(Wide(t) * kDotHz / kPitHz); }
+// 64 bits hold the products for the first 170 hours; only later times need 128.
+uint64_t RetraceTiming::DotsAt(Clocks t) {
+  if (t <= UINT64_MAX / kDotHz) return t * kDotHz / kPitHz;
+  return uint64_t(Wide(t) * kDotHz / kPitHz);
+}
 
 Clocks RetraceTiming::FirstClockAtDot(uint64_t dot) {
+  if (dot <= (UINT64_MAX - kDotHz) / kPitHz) return (dot * kPitHz + kDotHz - 1) / kDotHz;
   return Clocks((Wide(dot) * kPitHz + kDotHz - 1) / kDotHz);
 }
 

@@ -16,13 +16,15 @@ constexpr uint8_t kKeepMemory = 0x80;
 constexpr uint32_t kWindowBytes = 0x10000;
 constexpr uint32_t kTextBytes = 0x8000;
 constexpr uint16_t kBlankCell = 0x0720;  // space, light grey on black
+// The bytes a frame is drawn from: 320 x 200 pixels, or 80 x 25 cells of two bytes.
+constexpr uint32_t kGraphicsBytes = 320 * 200;
+constexpr uint32_t kTextCellBytes = 80 * 25 * 2;
 
 }  // namespace
 
 Vga::Vga(Machine& machine) : machine_(machine) {
   machine_.Bus().Claim(kFirstPort, kLastPort, this);
   machine_.BiosServices().AttachVideo(this);
-  machine_.AddForegroundObserver(this);
   dac_.Load(machine_.BiosServices().VideoMode() == kGraphicsMode ? DefaultGraphicsPalette() : DefaultTextPalette());
 }
 
@@ -101,20 +103,55 @@ Frame Vga::Snapshot() const {
   return RenderText(mem.data() + RealModeMemory::Linear(kTextMemorySegment, 0), dac_);
 }
 
+const Frame& Vga::CurrentFrame() {
+  const bool graphics = machine_.BiosServices().VideoMode() == kGraphicsMode;
+  const uint8_t* memory =
+      machine_.Memory().data() + RealModeMemory::Linear(graphics ? kVideoWindowSegment : kTextMemorySegment, 0);
+  const uint32_t bytes = graphics ? kGraphicsBytes : kTextCellBytes;
+  const bool same = !drawn_.frame.rgb.empty() && drawn_.graphics == graphics &&
+                    drawn_.pixelMask == dac_.PixelMask() && drawn_.colours == dac_.Colours() &&
+                    std::equal(memory, memory + bytes, drawn_.memory.begin(), drawn_.memory.end());
+  if (!same) {
+    drawn_.graphics = graphics;
+    drawn_.memory.assign(memory, memory + bytes);
+    drawn_.colours = dac_.Colours();
+    drawn_.pixelMask = dac_.PixelMask();
+    drawn_.frame = Snapshot();
+  }
+  return drawn_.frame;
+}
+
 void Vga::SetFrameListener(FrameListener listener) {
   listener_ = std::move(listener);
+  StartListening();
+}
+
+void Vga::SetRetraceListener(RetraceListener listener) {
+  retraceListener_ = std::move(listener);
+  StartListening();
+}
+
+// The program's calls are watched only once somebody listens: a machine
+// without a listener (modplay's) spends nothing on the display.
+void Vga::StartListening() {
   framesDelivered_ = RetraceTiming::RetracesStartedBy(machine_.Now());
+  if (observing_) return;
+  machine_.AddForegroundObserver(this);
+  observing_ = true;
 }
 
 void Vga::OnForegroundCall(Clocks now) { DeliverFramesUpTo(now); }
 
 void Vga::DeliverFramesUpTo(Clocks t) {
+  if (!listener_ && !retraceListener_) return;  // a listener set later starts from its own moment
   const uint64_t due = RetraceTiming::RetracesStartedBy(t);
   if (due <= framesDelivered_) return;
   if (listener_) {
-    const Frame frame = Snapshot();
+    const Frame& frame = CurrentFrame();
     for (uint64_t n = framesDelivered_; n < due; ++n) listener_(n, frame);
   }
+  if (retraceListener_)
+    for (uint64_t n = framesDelivered_; n < due; ++n) retraceListener_(n);
   framesDelivered_ = due;
 }
 

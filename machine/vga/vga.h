@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "machine/core/bios.h"
 #include "machine/core/machine.h"
@@ -25,9 +26,10 @@ class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
   static constexpr uint16_t kDacDataPort = 0x3C9;
   static constexpr uint16_t kInputStatusPort = 0x3DA;
 
-  // Claims the VGA's ports, serves the BIOS's video mode sets and watches
-  // the program's calls for frame delivery. The palette of the BIOS's
-  // current mode is loaded; video memory is left as it is.
+  // Claims the VGA's ports and serves the BIOS's video mode sets; once a
+  // listener is set, watches the program's calls for frame delivery. The
+  // palette of the BIOS's current mode is loaded; video memory is left as
+  // it is.
   explicit Vga(Machine& machine);
 
   uint8_t In8(uint16_t port, Clocks now) override;
@@ -50,17 +52,35 @@ class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
   // is 0) of what the screen shows there, on the program's thread: at the
   // program's next platform call, before it acts, once for each retrace
   // passed since the last frame. Retraces before the listener was set are
-  // not reported.
+  // not reported. Setting either listener starts both from now.
   using FrameListener = std::function<void(uint64_t retrace, const Frame& frame)>;
   void SetFrameListener(FrameListener listener);
+  // Told of the same retraces without a frame, for a listener that only
+  // keeps time: no frame is drawn for it.
+  using RetraceListener = std::function<void(uint64_t retrace)>;
+  void SetRetraceListener(RetraceListener listener);
 
  private:
   uint8_t ReadStatus(Clocks now);
   void DeliverFramesUpTo(Clocks t);
+  void StartListening();
+  const Frame& CurrentFrame();
 
   Machine& machine_;
   Dac dac_;
   FrameListener listener_;
+  RetraceListener retraceListener_;
+  bool observing_ = false;  // among the machine's foreground observers
+  // What the last delivered frame was drawn from: a retrace that finds the
+  // same mode, memory and palette passes that frame on without drawing.
+  struct Drawn {
+    bool graphics = false;
+    std::vector<uint8_t> memory;
+    Dac::Table colours{};
+    uint8_t pixelMask = 0;
+    Frame frame;
+  };
+  Drawn drawn_;
   uint64_t framesDelivered_ = 0;
   // The program's last status read, to tell a tight poll.
   uint64_t lastStatusCall_ = ~uint64_t(0);

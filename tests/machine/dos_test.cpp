@@ -39,6 +39,51 @@ TEST(DosMemory, RefusesMoreThanIsFreeAndGivesAFreedBlockBack) {
   });
 }
 
+// Three blocks of 0x100, 0x200 and 0x300 paragraphs from 0x1900 free ones:
+// each block has a control paragraph in front, so they lie at 0, 0x101 and
+// 0x302 from the first, and 0x12FD paragraphs stay free behind them at
+// 0x603. A released block joins its free neighbours and takes back the
+// control paragraphs between them.
+TEST(DosMemory, ReleasedBlocksJoinTheirFreeNeighbours) {
+  struct Case {
+    const char* what;
+    std::vector<int> released;  // blocks 0, 1, 2 in this order
+    uint16_t largest;           // the largest free block afterwards
+    uint16_t size, at;          // a block then allocated, and where it lies from the first block
+  };
+  for (const Case& c : {
+           Case{"between two used blocks", {1}, 0x12FD, 0x200, 0x101},
+           Case{"behind a free block", {0, 1}, 0x12FD, 0x301, 0},
+           Case{"before a free block", {1, 0}, 0x12FD, 0x301, 0},
+           Case{"before the free rest", {2}, 0x15FE, 0x15FE, 0x302},
+           Case{"before a free block and the rest", {2, 1}, 0x17FF, 0x17FF, 0x101},
+           Case{"between two free blocks", {0, 2, 1}, 0x1900, 0x1900, 0},
+       }) {
+    SCOPED_TRACE(c.what);
+    MachineConfig config;
+    config.dosFreeBytes = 0x1900 * 16;
+    Machine m(config);
+    m.Run([&] {
+      uint16_t blocks[3];
+      const uint16_t sizes[3] = {0x100, 0x200, 0x300};
+      for (int i = 0; i < 3; ++i) {
+        platform::DosResult r = platform::DosAllocate(sizes[i]);
+        ASSERT_EQ(r.error, 0);
+        blocks[i] = r.value;
+      }
+      EXPECT_EQ(blocks[1] - blocks[0], 0x101);
+      EXPECT_EQ(blocks[2] - blocks[0], 0x302);
+      for (int i : c.released) EXPECT_EQ(platform::DosRelease(blocks[i]).error, 0);
+      platform::DosResult tooBig = platform::DosAllocate(0xFFFF);
+      EXPECT_EQ(tooBig.error, platform::kDosInsufficientMemory);
+      EXPECT_EQ(tooBig.value, c.largest);
+      platform::DosResult fits = platform::DosAllocate(c.size);
+      ASSERT_EQ(fits.error, 0);
+      EXPECT_EQ(fits.value - blocks[0], c.at);
+    });
+  }
+}
+
 TEST(DosMemory, BlocksLieInConventionalMemoryAboveTheProgram) {
   Machine m{MachineConfig{}};
   m.Run([] {

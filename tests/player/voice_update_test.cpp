@@ -23,15 +23,14 @@ ChannelState Voice(uint32_t start, uint16_t end, uint16_t loopStart, uint16_t sa
   return c;
 }
 
-// Volume step of the set-up pass from one level to another.
-void ExpectVolume(CardSequence& s, uint16_t from, uint16_t to) {
-  s.Reg8(0x0D, 3);
-  if ((from >> 8) == (to >> 8))
-    s.Reg16(0x09, to);
-  else if (from > to)
-    s.Reg16(0x07, to).Reg16(0x08, from).Reg8(0x0D, 0x40);
-  else
-    s.Reg16(0x07, from).Reg16(0x08, to).Reg8(0x0D, 0x00);
+// The set-up pass's volume step, as the card sees it: a level written
+// directly, or a ramp between two levels (low, high) upwards or downwards.
+void SetLevel(CardSequence& s, uint16_t level) { s.Reg8(0x0D, 3).Reg16(0x09, level); }
+void RampUp(CardSequence& s, uint16_t from, uint16_t to) {
+  s.Reg8(0x0D, 3).Reg16(0x07, from).Reg16(0x08, to).Reg8(0x0D, 0x00);
+}
+void RampDown(CardSequence& s, uint16_t from, uint16_t to) {
+  s.Reg8(0x0D, 3).Reg16(0x07, to).Reg16(0x08, from).Reg8(0x0D, 0x40);
 }
 
 TEST(VoiceUpdate, NoteStartsSameSampleNotesAndOffsetJumps) {
@@ -63,25 +62,25 @@ TEST(VoiceUpdate, NoteStartsSameSampleNotesAndOffsetJumps) {
     SetUpPass();
   });
   CardSequence rampDown;
-  rampDown.Select(0).Reg8(0x0D, 3).Reg16(0x07, 0x4E20).Reg16(0x08, VolumeTable[40]).Reg8(0x0D, 0x40);
+  rampDown.Select(0).Reg8(0x0D, 3).Reg16(0x07, 0x4E20).Reg16(0x08, 0xD550).Reg8(0x0D, 0x40);  // volume 40
   rampDown.Select(1);
-  rampDown.Select(2).Reg8(0x0D, 3).Reg16(0x07, 0x4E20).Reg16(0x08, VolumeTable[63]).Reg8(0x0D, 0x40);
-  rampDown.Select(3).Reg8(0x0D, 3).Reg16(0x07, 0x4E20).Reg16(0x08, VolumeTable[50]).Reg8(0x0D, 0x40);
+  rampDown.Select(2).Reg8(0x0D, 3).Reg16(0x07, 0x4E20).Reg16(0x08, 0xDF80).Reg8(0x0D, 0x40);  // 63
+  rampDown.Select(3).Reg8(0x0D, 3).Reg16(0x07, 0x4E20).Reg16(0x08, 0xD9D0).Reg8(0x0D, 0x40);  // 50
   EXPECT_TRUE(SameAccesses(rampDown.Accesses(), rampDownLog));
 
   CardSequence s;
   s.Select(0).Reg8(0x00, 3).Settle().Location(0x0A, 0x1000).Settle();
   s.Location(0x04, 0x1000 + 800).Location(0x02, 0x1000 + 200).Reg8(0x00, 3);
-  ExpectVolume(s, 0x4E20, VolumeTable[40]);
+  RampUp(s, 0x4E20, 0xD550);  // from the silence of the ramp-down pass
   s.Reg16(0x01, 194);
   s.Select(1);
-  ExpectVolume(s, VolumeTable[30], VolumeTable[20]);
+  RampDown(s, 0xD0C0, 0xC7E0);  // volume 30 to 20
   s.Reg16(0x01, 194);
   s.Select(2).Reg8(0x00, 3).Settle().Location(0x0A, 0x5200).Settle();  // same sample: end and loop kept
-  ExpectVolume(s, 0x4E20, VolumeTable[63]);
+  RampUp(s, 0x4E20, 0xDF80);
   s.Reg16(0x01, 194);
   s.Select(3).Location(0x0A, 0x7300).Settle();  // moved, neither stopped nor started
-  ExpectVolume(s, 0x4E20, VolumeTable[50]);
+  RampUp(s, 0x4E20, 0xD9D0);
   s.Reg16(0x01, 300);
   s.Select(0).Reg8(0x00, 8).Settle();
   s.Select(1);
@@ -129,16 +128,16 @@ TEST(VoiceUpdate, SampleSwapCarriesThePositionIntoTheNewSample) {
     });
     CardSequence s;
     s.Select(0);
-    ExpectVolume(s, 0x4E20, 0x4E20);
+    SetLevel(s, 0x4E20);
     s.Reg16(0x01, 194);
     s.Select(1).Read16(0x0A).Read16(0x0B);
     s.Location(0x0A, 0x9000 + c.expectedOffset).Settle();
     s.Location(0x04, 0x9000 + c.sampleEnd).Location(0x02, 0x9010).Reg8(0x00, 8).Settle();
-    ExpectVolume(s, 0x4E20, VolumeTable[33]);
+    RampUp(s, 0x4E20, 0xD230);  // volume 33
     s.Reg16(0x01, 194);
     for (uint8_t ch : {2, 3}) {
       s.Select(ch);
-      ExpectVolume(s, 0x4E20, 0x4E20);
+      SetLevel(s, 0x4E20);
       s.Reg16(0x01, 194);
     }
     for (uint8_t ch : {0, 1, 2, 3}) s.Select(ch);
@@ -162,15 +161,62 @@ TEST(VoiceUpdate, SampleNumberAloneNamingTheSameSampleOnlySetsTheVolume) {
   CardSequence s;
   for (uint8_t ch : {0, 1, 2, 3}) s.Select(ch);
   s.Select(0);
-  ExpectVolume(s, VolumeTable[5], VolumeTable[32]);  // 10 and 63 at master volume 32
+  RampUp(s, 0xB010, 0xD1A0);  // 10 and 63 at master volume 32: levels 5 and 32
   s.Reg16(0x01, 194);
   for (uint8_t ch : {1, 2, 3}) {
     s.Select(ch);
-    ExpectVolume(s, 0x4E20, 0x4E20);
+    SetLevel(s, 0x4E20);
     s.Reg16(0x01, 194);
   }
   for (uint8_t ch : {0, 1, 2, 3}) s.Select(ch);
   EXPECT_TRUE(SameAccesses(s.Accesses(), rig.Card().log));
+}
+
+TEST(VoiceUpdate, LevelsWithOneHighByteAreSetOthersRamp) {
+  enum Kind { kSet, kUp, kDown };
+  struct Case {
+    uint16_t master, lastVolume, volume;
+    Kind kind;
+    uint16_t from, to;
+  };
+  for (const Case& c : {
+           Case{64, 29, 30, kSet, 0xD040, 0xD0C0},  // two levels, one high byte
+           Case{64, 30, 29, kSet, 0xD0C0, 0xD040},
+           Case{64, 53, 55, kSet, 0xDB20, 0xDBF0},
+           Case{64, 31, 32, kSet, 0xD150, 0xD1A0},
+           Case{64, 40, 40, kSet, 0xD550, 0xD550},
+           Case{32, 58, 59, kSet, 0xD040, 0xD0C0},  // levels 29 and 30 at master volume 32
+           Case{64, 30, 31, kUp, 0xD0C0, 0xD150},   // next high byte
+           Case{64, 31, 30, kDown, 0xD150, 0xD0C0},
+           Case{48, 0, 1, kUp, 0x4E20, 0x98D0},
+           Case{64, 63, 0, kDown, 0xDF80, 0x4E20},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.lastVolume << " to " << c.volume << " at " << c.master);
+    Rig rig;
+    rig.Run([&] {
+      module.channelCount = 4;
+      module.masterVolume = c.master;
+      for (uint16_t ch = 0; ch < 4; ++ch) channels[ch] = Voice(0, 10, 0, 1, 0);
+      channels[2].lastVolume = c.lastVolume;
+      channels[2].volume = c.volume;
+      SetUpPass();
+    });
+    CardSequence s;
+    for (uint8_t ch : {0, 1, 2, 3}) {
+      s.Select(ch);
+      if (ch != 2)
+        SetLevel(s, 0x4E20);
+      else if (c.kind == kSet)
+        SetLevel(s, c.to);
+      else if (c.kind == kUp)
+        RampUp(s, c.from, c.to);
+      else
+        RampDown(s, c.from, c.to);
+      s.Reg16(0x01, 194);
+    }
+    for (uint8_t ch : {0, 1, 2, 3}) s.Select(ch);
+    EXPECT_TRUE(SameAccesses(s.Accesses(), rig.Card().log));
+  }
 }
 
 TEST(VoiceUpdate, RestartingRules) {

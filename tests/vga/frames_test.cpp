@@ -162,5 +162,55 @@ TEST(VgaFrames, EachRetraceDeliversWhatTheScreenShowsThere) {
   EXPECT_EQ(numbers.back() + 1, RetraceTiming::RetracesStartedBy(m.machine.Now()));
 }
 
+TEST(VgaFrames, ARetraceListenerHearsTheRetracesAFrameListenerIsShown) {
+  MachineConfig config;
+  config.dosCallCost = 3 * 17025;
+  VgaMachine m(config);
+  const auto program = [] {
+    platform::BiosVideo(0x13);
+    WaitRetrace();
+    WaitRetrace();
+  };
+  m.machine.Run(program);  // nobody listens: nothing is delivered, nothing is owed later
+  const uint64_t firstHeard = RetraceTiming::RetracesStartedBy(m.machine.Now());
+  ASSERT_GE(firstHeard, 3u);
+  std::vector<uint64_t> framed, heard;
+  m.vga.SetFrameListener([&](uint64_t n, const Frame&) { framed.push_back(n); });
+  m.vga.SetRetraceListener([&](uint64_t n) { heard.push_back(n); });
+  m.machine.Run(program);
+  ASSERT_GE(heard.size(), 5u);
+  EXPECT_EQ(heard, framed);
+  for (size_t i = 0; i < heard.size(); ++i) EXPECT_EQ(heard[i], firstHeard + i) << "numbered from the listener's moment";
+  EXPECT_EQ(heard.back() + 1, RetraceTiming::RetracesStartedBy(m.machine.Now()));
+}
+
+TEST(VgaFrames, AFrameThatRepeatsStillFollowsTheMaskAndTheMode) {
+  VgaMachine m;
+  std::vector<int> redAtOrigin;
+  std::vector<int> widths;
+  m.vga.SetFrameListener([&](uint64_t, const Frame& f) {
+    redAtOrigin.push_back(f.Pixel(0, 0)[0]);
+    widths.push_back(f.width);
+  });
+  m.machine.Run([] {
+    platform::BiosVideo(0x13);
+    SetColour(1, 63, 0, 0);
+    platform::PokeByte(platform::MakeFar(0xA000, 0), 1);
+    WaitRetrace();
+    WaitRetrace();  // the same picture again
+    platform::Out8(0x3C6, 0xFE);  // colour 1 shows as colour 0
+    WaitRetrace();
+    platform::Out8(0x3C6, 0xFF);
+    WaitRetrace();
+    platform::BiosVideo(0x03);
+    WaitRetrace();
+  });
+  ASSERT_GE(redAtOrigin.size(), 5u);
+  const size_t n = redAtOrigin.size();
+  EXPECT_EQ(std::vector<int>(redAtOrigin.end() - 5, redAtOrigin.end() - 1), (std::vector<int>{255, 255, 0, 255}));
+  EXPECT_EQ(std::vector<int>(widths.end() - 5, widths.end()), (std::vector<int>{320, 320, 320, 320, 720}));
+  EXPECT_EQ(redAtOrigin[n - 1], 0) << "a blank text screen";
+}
+
 }  // namespace
 }  // namespace machine

@@ -17,7 +17,8 @@ using T = RetraceTiming;
 long double ClockOfDot(long double dot) { return dot * kPitHz / T::kDotHz; }
 
 TEST(RetraceTiming, RetraceStartsKeepTheExactFrameRateWithoutDrift) {
-  for (uint64_t n : {0ull, 1ull, 2ull, 69ull, 70086ull, 1000000ull, 1000000000ull}) {
+  // Up to 1e11 retraces (45 years), where the products no longer fit 64 bits.
+  for (uint64_t n : {0ull, 1ull, 2ull, 69ull, 70086ull, 1000000ull, 1000000000ull, 100000000000ull}) {
     SCOPED_TRACE(n);
     long double exact = ClockOfDot((long double)(n) * 359200 + 412 * 800);
     Clocks start = T::RetraceStart(n);

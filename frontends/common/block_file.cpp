@@ -1,0 +1,83 @@
+#include "frontends/common/block_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace frontend {
+
+BlockFile::~BlockFile() { Close(); }
+
+std::string BlockFile::Create(const std::string& path) {
+  Close();
+  failure_.clear();
+  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) return std::strerror(errno);
+  buffer_.reserve(kBlockBytes);
+  bufferAt_ = pos_ = length_ = 0;
+  return {};
+}
+
+void BlockFile::Fail(int error) {
+  if (failure_.empty()) failure_ = std::strerror(error);
+}
+
+bool BlockFile::Flush() {
+  const uint8_t* at = buffer_.data();
+  size_t left = buffer_.size();
+  int64_t offset = bufferAt_;
+  while (left > 0 && failure_.empty()) {
+    ssize_t n = pwrite(fd_, at, left, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Fail(n < 0 ? errno : ENOSPC);
+      break;
+    }
+    at += n;
+    left -= size_t(n);
+    offset += n;
+  }
+  buffer_.clear();
+  return failure_.empty();
+}
+
+int64_t BlockFile::Write(const void* data, int64_t bytes) {
+  if (fd_ < 0 || !failure_.empty()) return 0;
+  // The buffer holds one run of consecutive bytes.
+  if (!buffer_.empty() && pos_ != bufferAt_ + int64_t(buffer_.size()) && !Flush()) return 0;
+  if (buffer_.empty()) bufferAt_ = pos_;
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  buffer_.insert(buffer_.end(), p, p + bytes);
+  pos_ += bytes;
+  length_ = std::max(length_, pos_);
+  if (buffer_.size() >= kBlockBytes && !Flush()) return 0;
+  return bytes;
+}
+
+int64_t BlockFile::Read(void* data, int64_t bytes) {
+  if (fd_ < 0 || !Flush()) return 0;
+  ssize_t n = pread(fd_, data, size_t(bytes), pos_);
+  if (n <= 0) return 0;
+  pos_ += n;
+  return n;
+}
+
+int64_t BlockFile::Seek(int64_t offset, int whence) {
+  int64_t base = whence == SEEK_CUR ? pos_ : whence == SEEK_END ? length_ : 0;
+  if (base + offset < 0) return -1;
+  pos_ = base + offset;
+  return pos_;
+}
+
+void BlockFile::Close() {
+  if (fd_ < 0) return;
+  Flush();
+  if (close(fd_) != 0) Fail(errno);
+  fd_ = -1;
+}
+
+}  // namespace frontend

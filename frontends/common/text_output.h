@@ -1,0 +1,42 @@
+// A text file written through stdio (the port trace, the show's events),
+// with a large buffer and its writes checked: the stream's writes go
+// through this class, which keeps the first failure's reason, and
+// Failure() tells as soon as one has failed which file and why.
+#pragma once
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace frontend {
+
+class TextOutput {
+ public:
+  TextOutput() = default;
+  ~TextOutput();
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+
+  // Returns an error message, empty on success.
+  std::string Open(const std::string& path);
+  std::FILE* Stream() const { return file_; }
+  // "cannot write PATH: reason" once a write has failed, else empty.
+  std::string Failure() const;
+  // Writes out the buffer and closes; returns Failure() then.
+  std::string Close();
+
+ private:
+  static ssize_t WriteOut(void* self, const char* data, size_t bytes);
+
+  std::string path_;
+  int fd_ = -1;
+  std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;
+  // errno of the first failed write or close; written on whichever thread
+  // traces (real time: the emulation thread), read on the front end's.
+  std::atomic<int> error_{0};
+};
+
+}  // namespace frontend

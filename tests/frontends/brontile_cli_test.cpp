@@ -1,0 +1,280 @@
+// brontile's handling of its own options, inputs and outputs, driven as a
+// user drives it: a failing encoder on the PATH, outputs that are inputs, a
+// full disk, signals, a display that is not there, a wrong ULTRASND, and
+// the recording's last second.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "tests/frontends/program_run.h"
+#include "tests/show/show_fixture.h"
+
+namespace {
+
+using frontend_test::Outcome;
+using frontend_test::Program;
+namespace fs = std::filesystem;
+
+class BrontileCli : public ::testing::Test {
+ protected:
+  // The show's fixture files; without ffmpeg, a display or ULTRASND unless a
+  // test sets them.
+  Outcome Brontile(const std::vector<std::string>& args, std::vector<std::string> env = {},
+                   std::function<void(pid_t)> whileRunning = nullptr) {
+    Program p;
+    p.argv = {BRONTILE_PROGRAM};
+    p.argv.insert(p.argv.end(), args.begin(), args.end());
+    p.folder = show_.Path();
+    p.env = {"PATH=" + tools_.Path(), "DISPLAY", "WAYLAND_DISPLAY", "ULTRASND", "SDL_AUDIODRIVER=dummy"};
+    p.env.insert(p.env.end(), env.begin(), env.end());
+    p.timeoutSeconds = 120;
+    p.whileRunning = std::move(whileRunning);
+    return frontend_test::Run(p);
+  }
+  std::string Path(const std::string& name) const { return show_.Path() + "/" + name; }
+  std::string Bytes(const std::string& name) const { return frontend_test::ReadFile(Path(name)); }
+
+  show_test::FixtureFolder show_{true, true};
+  frontend_test::TempFolder tools_;
+};
+
+size_t LineCount(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+
+TEST_F(BrontileCli, AFailingEncoderCostsOnlyTheVideo) {
+  // Each fake ffmpeg prints a banner for -version on standard output, as
+  // the real one does; brontile's own standard output must not show it.
+  const std::string head =
+      "#!/bin/sh\n"
+      "case \" $* \" in *\" -version \"*) echo 'ffmpeg version 0.0 fake banner'; exit 0;; esac\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"stops after a few frames",
+       head + "case \" $* \" in *\" rawvideo \"*) head -c 3000000 >/dev/null; echo 'fake: cannot encode' >&2; exit 1;; esac\n",
+       "ffmpeg stopped after 3 frames"},
+      {"cannot mux",
+       head + "case \" $* \" in *\" rawvideo \"*) for last; do :; done; cat > \"$last\"; exit 0;; esac\n"
+              "echo 'fake: cannot mux' >&2; exit 1\n",
+       "ffmpeg could not mux the sound"},
+  };
+  for (const Case& c : cases) {
+    frontend_test::WriteFile(tools_.Path() + "/ffmpeg", c.script, true);
+    fs::remove_all(Path("rec"));
+    Outcome o = Brontile({"--headless", "--record", "rec"}, {"PATH=" + tools_.Path() + ":/usr/bin:/bin"});
+    EXPECT_EQ(o.exitCode, 69) << c.name << ": " << o.err;
+    EXPECT_NE(o.err.find("the video could not be made: " + std::string(c.says)), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("ffmpeg version"), std::string::npos) << c.name << ": " << o.out;
+    EXPECT_FALSE(fs::exists(Path("rec/.brontile-video.mp4"))) << c.name;
+    EXPECT_FALSE(fs::exists(Path("rec/brontile.mp4"))) << c.name;
+    EXPECT_EQ(LineCount(Bytes("rec/events.tsv")), 20u) << c.name << ": the heading and 19 steps";
+    frontend_test::WavSizes wav = frontend_test::ReadWavSizes(Path("rec/brontile.wav"));
+    EXPECT_GT(wav.dataBytes, 14u * 44100 * 4) << c.name;
+    EXPECT_EQ(wav.dataBytes, wav.fileBytes - 44) << c.name;
+  }
+}
+
+TEST_F(BrontileCli, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeAnythingIsWritten) {
+  fs::create_symlink("brontile.mod", Path("mod.link"));
+  fs::create_directories(Path("rec1"));
+  fs::create_symlink("../brontile.mod", Path("rec1/brontile.wav"));
+  fs::create_directories(Path("rec2"));
+  fs::create_hard_link(Path("brontile.dat"), Path("rec2/events.tsv"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--trace-ports", "brontile.dat"}, "--trace-ports brontile.dat is the show's pictures"},
+      {{"--trace-ports", "mod.link"}, "--trace-ports mod.link is the show's module"},
+      {{"--record", "rec1"}, "rec1/brontile.wav is the show's module"},
+      {{"--record", "rec2"}, "rec2/events.tsv is the show's pictures"},
+      {{"--record", "out", "--trace-ports", "out/events.tsv"}, "are the same file"},
+  };
+  const std::string module = Bytes("brontile.mod"), pictures = Bytes("brontile.dat");
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome o = Brontile(args);
+    EXPECT_EQ(o.exitCode, 64) << c.says << ": " << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_EQ(Bytes("brontile.mod"), module) << c.says;
+    EXPECT_EQ(Bytes("brontile.dat"), pictures) << c.says;
+    EXPECT_FALSE(fs::exists(Path("out"))) << c.says;
+  }
+}
+
+TEST_F(BrontileCli, AnOutputThatCannotBeWrittenStopsTheShow) {
+  for (const char* dir : {"rec1", "rec2", "rec4/frames"}) fs::create_directories(Path(dir));
+  fs::create_symlink("/dev/full", Path("rec1/brontile.wav"));
+  fs::create_symlink("/dev/full", Path("rec2/events.tsv"));
+  fs::create_symlink("/dev/full", Path("rec4/frames/000000.png"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--record", "rec1"}, "cannot write rec1/brontile.wav: No space left on device"},
+      {{"--record", "rec2"}, "cannot write rec2/events.tsv: No space left on device"},
+      {{"--record", "rec3", "--trace-ports", "/dev/full"}, "cannot write /dev/full: No space left on device"},
+      {{"--record", "rec4", "--png"}, "cannot write rec4/frames/000000.png"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome o = Brontile(args);
+    EXPECT_EQ(o.exitCode, 74) << c.says << ": " << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("the show stopped after"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("recorded"), std::string::npos) << o.err;
+  }
+}
+
+TEST_F(BrontileCli, AFullDiskStopsTheShow) {
+  frontend_test::SmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  // 1 MB holds about 6 s of the show's sound.
+  Outcome o = Brontile({"--headless", "--record", disk.Path() + "/rec"});
+  EXPECT_EQ(o.exitCode, 74) << o.err;
+  EXPECT_NE(o.err.find("cannot write " + disk.Path() + "/rec/brontile.wav: No space left on device"),
+            std::string::npos)
+      << o.err;
+  EXPECT_NE(o.err.find("the show stopped after"), std::string::npos) << o.err;
+}
+
+TEST_F(BrontileCli, SignalsEndTheRecordingWithCompleteFiles) {
+  fs::remove(Path("brontile.mod"));  // the show then waits for the song until its time limit
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    fs::remove_all(Path("rec"));
+    fs::remove(Path("trace.txt"));
+    bool sent = false;
+    // The card's sound is made when the program next reaches the card; the
+    // port trace grows all the time the show waits.
+    Outcome o = Brontile({"--headless", "--record", "rec", "--trace-ports", "trace.txt"}, {}, [&](pid_t pid) {
+      sent = frontend_test::WaitForSize(Path("trace.txt"), 4 << 20, 60) && kill(pid, signal) == 0;
+    });
+    ASSERT_TRUE(sent) << strsignal(signal);
+    EXPECT_EQ(o.exitCode, 255) << strsignal(signal) << ": " << o.err;
+    frontend_test::WavSizes wav = frontend_test::ReadWavSizes(Path("rec/brontile.wav"));
+    EXPECT_GT(wav.dataBytes, 0u);
+    EXPECT_EQ(wav.riffBytes, wav.fileBytes - 8) << strsignal(signal);
+    EXPECT_EQ(wav.dataBytes, wav.fileBytes - 44) << strsignal(signal);
+    std::string events = Bytes("rec/events.tsv");
+    EXPECT_GE(LineCount(events), 2u) << "the heading and the steps made: " << events;
+    EXPECT_EQ(events.back(), '\n') << events;
+  }
+}
+
+TEST_F(BrontileCli, BadOptionValuesAreRefusedWithTheirRange) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--time-limit", "nan"}, "from 1 to 24,000"},  {{"--time-limit", "inf"}, "from 1 to 24,000"},
+      {{"--time-limit", "-5"}, "from 1 to 24,000"},   {{"--time-limit", "0"}, "from 1 to 24,000"},
+      {{"--time-limit", "0.5"}, "from 1 to 24,000"},  {{"--time-limit", "1e30"}, "from 1 to 24,000"},
+      {{"--time-limit", "24001"}, "from 1 to 24,000"}, {{"--time-limit", "ten"}, "from 1 to 24,000"},
+      {{"--record", ""}, "--record: needs a file name"}, {{"--trace-ports", ""}, "--trace-ports: needs a file name"},
+      {{"--bogus"}, "--bogus"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome o = Brontile(args);
+    EXPECT_EQ(o.exitCode, 64) << c.says << ": " << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("1797693"), std::string::npos) << "no DBL_MAX in full: " << o.err;
+  }
+}
+
+TEST_F(BrontileCli, ADisplayThatNoServerAnswersRendersHeadless) {
+  const std::string display = ":4242";
+  ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X4242")) << "a server answers at " << display;
+  Outcome o = Brontile({}, {"DISPLAY=" + display});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_NE(o.err.find("no window could be opened on DISPLAY=:4242; rendering headless"), std::string::npos) << o.err;
+  EXPECT_GT(frontend_test::ReadWavSizes(Path("brontile-recording/brontile.wav")).dataBytes, 14u * 44100 * 4);
+
+  // A trace that cannot be written stops the show whether it would play in
+  // a window or not.
+  Outcome trace = Brontile({"--trace-ports", "absent/trace.txt"}, {"DISPLAY=" + display});
+  EXPECT_EQ(trace.exitCode, 74) << trace.err;
+  EXPECT_NE(trace.err.find("cannot write absent/trace.txt: No such file or directory"), std::string::npos)
+      << trace.err;
+}
+
+// The program reads ULTRASND's three characters less '0' as hexadecimal
+// digits: "2A0" gives 0x310, "garbage" 0x3A52, and the card is not there.
+TEST_F(BrontileCli, AWrongUltrasndIsToldOnce) {
+  struct Case {
+    std::string setting;
+    std::string says;  // empty: no word of a missing card
+  };
+  const Case cases[] = {
+      {"ULTRASND=garbage", "brontile: no sound card at port 0x3a52; ULTRASND=garbage (see \"The sound card's port\" in README.md)\n"},
+      {"ULTRASND=2A0", "brontile: no sound card at port 0x310; ULTRASND=2A0 (see"},
+      {"ULTRASND=240,1,1,11,5", ""},
+      {"ULTRASND", ""},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Brontile({"--headless"}, {c.setting});
+    EXPECT_EQ(o.exitCode, 0) << c.setting << ": " << o.err;
+    size_t told = 0;
+    for (size_t at = o.err.find("no sound card"); at != std::string::npos; at = o.err.find("no sound card", at + 1))
+      ++told;
+    EXPECT_EQ(told, c.says.empty() ? 0u : 1u) << c.setting << ": " << o.err;
+    if (!c.says.empty()) EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+  }
+}
+
+struct Picture {
+  unsigned width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+Picture ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture p;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
+  image.format = PNG_FORMAT_RGB;
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return p;
+  p.width = image.width;
+  p.height = image.height;
+  return p;
+}
+
+// After the show, the recording holds the text screen the show returned to
+// (720 × 400) for one second, in the frames and in the sound.
+TEST_F(BrontileCli, TheRecordingHoldsTheFinalTextScreenForASecond) {
+  Outcome o = Brontile({"--headless", "--record", "rec", "--png"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  uint64_t last = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(Path("rec/frames")))
+    last = std::max<uint64_t>(last, std::stoull(e.path().stem().string()));
+  char name[32];
+  std::snprintf(name, sizeof name, "rec/frames/%06llu.png", static_cast<unsigned long long>(last));
+  Picture end = ReadPng(Path(name));
+  std::snprintf(name, sizeof name, "rec/frames/%06llu.png", static_cast<unsigned long long>(last - 69));
+  Picture secondBefore = ReadPng(Path(name));
+  EXPECT_EQ(end.width, 720u);
+  EXPECT_EQ(end.height, 400u);
+  EXPECT_TRUE(end.rgb == secondBefore.rgb) << "70 frames (a second at 70.086 Hz) of the same screen";
+
+  double wavSeconds = frontend_test::ReadWavSizes(Path("rec/brontile.wav")).dataBytes / 4 / 44100.0;
+  EXPECT_NEAR(wavSeconds, double(last + 1) / 70.086, 2 / 70.0) << "the sound lasts as long as the frames";
+  std::istringstream events(Bytes("rec/events.tsv"));
+  std::string line, lastLine;
+  while (std::getline(events, line)) lastLine = line;
+  EXPECT_GE(wavSeconds * 1000, std::stod(lastLine) + 1000) << lastLine;
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// modplay's handling of its own options, inputs and outputs, driven as a
+// user drives it: bad values, outputs that are inputs, inputs that are not
+// files, a full disk, signals, and what its times and rows mean.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "tests/frontends/program_run.h"
+#include "test_support.h"
+
+namespace {
+
+using frontend_test::Outcome;
+using frontend_test::Program;
+using player_test::ModuleBuilder;
+
+std::string ModuleBytes(const ModuleBuilder& b) {
+  std::vector<uint8_t> bytes = b.Build();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+ModuleBuilder SineModule() {
+  ModuleBuilder b("M.K.");
+  ModuleBuilder::Sample sine{.words = 16, .volume = 64, .loopStart = 0, .loopLength = 16};
+  for (int i = 0; i < 32; ++i) sine.data.push_back(uint8_t(int8_t(std::lround(100 * std::sin(2 * M_PI * i / 32)))));
+  b.SetSample(1, sine);
+  b.Cell(0, 0, 0, 1, 428);
+  return b;
+}
+
+class ModplayCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = folder_.Path() + "/song.mod";
+    frontend_test::WriteFile(module_, ModuleBytes(SineModule()));
+  }
+  Outcome Modplay(const std::vector<std::string>& args, std::function<void(pid_t)> whileRunning = nullptr,
+                  const std::string& stdoutTo = "") {
+    Program p;
+    p.stdoutTo = stdoutTo;
+    p.argv = {MODPLAY_PROGRAM};
+    p.argv.insert(p.argv.end(), args.begin(), args.end());
+    p.folder = folder_.Path();
+    p.env = {"SDL_AUDIODRIVER=dummy"};
+    p.timeoutSeconds = 60;
+    p.whileRunning = std::move(whileRunning);
+    return frontend_test::Run(p);
+  }
+  std::string Path(const std::string& name) const { return folder_.Path() + "/" + name; }
+
+  frontend_test::TempFolder folder_;
+  std::string module_;
+};
+
+TEST_F(ModplayCli, BadOptionValuesAreRefusedWithTheirRange) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const std::string range = "from 0.001 to 24,000";
+  const Case cases[] = {
+      {{"--seconds", "nan"}, "from 0.001 to 24,000"},   {{"--seconds", "inf"}, "from 0.001 to 24,000"},
+      {{"--seconds", "-1"}, "from 0.001 to 24,000"},    {{"--seconds", "0"}, "from 0.001 to 24,000"},
+      {{"--seconds", "1e30"}, "from 0.001 to 24,000"},  {{"--seconds", "0.0001"}, "from 0.001 to 24,000"},
+      {{"--seconds", "4294968"}, "from 0.001 to 24,000"}, {{"--seconds", "24001"}, "from 0.001 to 24,000"},
+      {{"--seconds", "3x"}, "from 0.001 to 24,000"},    {{"--wav", ""}, "--wav: needs a file name"},
+      {{"--trace-ports", ""}, "--trace-ports: needs a file name"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"song.mod", "--wav", "out.wav"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome o = Modplay(args);
+    std::string shown = c.args[0] + " '" + c.args[1] + "'";
+    EXPECT_EQ(o.exitCode, 2) << shown << ": " << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << shown << ": " << o.err;
+    EXPECT_EQ(o.err.find("1797693"), std::string::npos) << "no DBL_MAX in full: " << o.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("out.wav"))) << shown;
+  }
+}
+
+TEST_F(ModplayCli, AnOutputThatIsTheModuleOrAnotherOutputIsRefusedBeforeAnythingIsWritten) {
+  std::filesystem::create_symlink("song.mod", Path("link.mod"));
+  std::filesystem::create_hard_link(module_, Path("hard.mod"));
+  std::filesystem::create_directory(Path("sub"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"song.mod", "--wav", "song.mod"}, "--wav song.mod is the module"},
+      {{"song.mod", "--wav", "./sub/../song.mod"}, "is the module"},
+      {{"song.mod", "--wav", "link.mod"}, "--wav link.mod is the module"},
+      {{"link.mod", "--wav", "hard.mod"}, "--wav hard.mod is the module"},
+      {{"song.mod", "--wav", "a.wav", "--trace-ports", "song.mod"}, "--trace-ports song.mod is the module"},
+      {{"song.mod", "--wav", "a.wav", "--trace-ports", "sub/../a.wav"}, "are the same file"},
+      {{"song.mod", "--trace-ports", "hard.mod"}, "--trace-ports hard.mod is the module"},
+  };
+  const std::string before = frontend_test::ReadFile(module_);
+  for (const Case& c : cases) {
+    Outcome o = Modplay(c.args);
+    EXPECT_EQ(o.exitCode, 2) << c.says << ": " << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_EQ(frontend_test::ReadFile(module_), before) << c.says;
+    EXPECT_FALSE(std::filesystem::exists(Path("a.wav"))) << c.says;
+  }
+}
+
+TEST_F(ModplayCli, AModuleThatIsNotAFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo(Path("fifo.mod").c_str(), 0644), 0);
+  std::filesystem::create_directory(Path("folder.mod"));
+  struct Case {
+    std::string module;
+    const char* says;
+  };
+  for (const Case& c : {Case{"fifo.mod", "it is a FIFO"}, Case{"folder.mod", "it is a folder"},
+                        Case{"absent.mod", "No such file"}}) {
+    for (bool live : {false, true}) {
+      std::vector<std::string> args = {c.module};
+      if (!live) args.insert(args.end(), {"--wav", "out.wav"});
+      Outcome o = Modplay(args);
+      EXPECT_EQ(o.exitCode, 1) << c.module << (live ? " live" : " --wav") << ": " << o.err;
+      EXPECT_NE(o.err.find("cannot open " + c.module + ": " + c.says), std::string::npos) << o.err;
+      EXPECT_FALSE(std::filesystem::exists(Path("out.wav")));
+    }
+  }
+}
+
+TEST_F(ModplayCli, AnOutputThatCannotBeWrittenStopsTheRun) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+    std::string stdoutTo;
+  };
+  const Case cases[] = {
+      {{"--wav", "/dev/full"}, "cannot write /dev/full: No space left on device"},
+      {{"--wav", "out.wav", "--trace-ports", "/dev/full"}, "cannot write /dev/full: No space left on device"},
+      {{"--trace-ports", "/dev/full"}, "cannot write /dev/full: No space left on device"},  // live
+      {{"--wav", "out.wav", "--rows"}, "cannot write the rows or ticks to standard output", "/dev/full"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"song.mod", "--seconds", "60"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome o = Modplay(args, nullptr, c.stdoutTo);
+    EXPECT_EQ(o.exitCode, 5) << c.says << ": " << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+  }
+}
+
+TEST_F(ModplayCli, AFullDiskStopsTheRender) {
+  frontend_test::SmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  // 1 MB holds about 6 s of sound.
+  Outcome o = Modplay({"song.mod", "--seconds", "60", "--wav", disk.Path() + "/out.wav"});
+  EXPECT_EQ(o.exitCode, 5) << o.err;
+  EXPECT_NE(o.err.find("cannot write " + disk.Path() + "/out.wav: No space left on device"), std::string::npos)
+      << o.err;
+}
+
+TEST_F(ModplayCli, SignalsEndTheRenderWithACompleteWavFile) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::string wav = Path("long.wav");
+    std::filesystem::remove(wav);  // the size to wait for is this run's
+    bool sent = false;
+    Outcome o = Modplay({"song.mod", "--wav", "long.wav", "--seconds", "20000"}, [&](pid_t pid) {
+      sent = frontend_test::WaitForSize(wav, 2 << 20, 30) && kill(pid, signal) == 0;
+    });
+    ASSERT_TRUE(sent) << strsignal(signal);
+    EXPECT_EQ(o.exitCode, 128 + signal) << strsignal(signal) << ": " << o.err;
+    frontend_test::WavSizes sizes = frontend_test::ReadWavSizes(wav);
+    EXPECT_GE(sizes.fileBytes, 2u << 20);
+    EXPECT_EQ(sizes.riffBytes, sizes.fileBytes - 8) << strsignal(signal);
+    EXPECT_EQ(sizes.dataBytes, sizes.fileBytes - 44) << strsignal(signal);
+  }
+}
+
+// The player's millisecond is one interrupt of its 1,000.15 Hz timer (1,193
+// clocks of 1,193,182 Hz): ten "seconds" are 10,000 interrupts, 9.99847 s,
+// 440,933 frames at 44,100 Hz (and a few of the wait for the first
+// interrupt), where ten real seconds would be 441,000.
+TEST_F(ModplayCli, SecondsCountThePlayersTimerInterrupts) {
+  Outcome o = Modplay({"song.mod", "--wav", "ten.wav", "--seconds", "10"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  frontend_test::WavSizes sizes = frontend_test::ReadWavSizes(Path("ten.wav"));
+  EXPECT_NEAR(double(sizes.dataBytes / 4), 440933, 5);
+}
+
+std::vector<std::vector<long>> Lines(const std::string& text) {
+  std::vector<std::vector<long>> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<long> values;
+    long v;
+    while (fields >> v) values.push_back(v);
+    lines.push_back(values);
+  }
+  return lines;
+}
+
+// Orders 0, 1, 2, 1: order 0's row 1 jumps to order 2 (B02), whose row 1
+// breaks to row 3 of the next (D03). A row holding a jump or a break reads
+// as row 63, and a jump's order as its target less one.
+TEST_F(ModplayCli, RowsShowWhatTheShowReadsAtJumpsAndBreaks) {
+  ModuleBuilder b = SineModule();
+  b.Song(4, 0, {0, 1, 2, 1});
+  b.Cell(0, 1, 1, 0, 0, 0xB, 0x02).Cell(2, 1, 1, 0, 0, 0xD, 0x03);
+  frontend_test::WriteFile(Path("jumps.mod"), ModuleBytes(b));
+  Outcome o = Modplay({"jumps.mod", "--wav", "jumps.wav", "--rows"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  std::vector<std::vector<long>> expected = {{21, 0, 0}, {141, 1, 63}, {261, 2, 0}, {381, 2, 63}};
+  for (long row = 3; row < 64; ++row) expected.push_back({501 + 120 * (row - 3), 3, row});
+  EXPECT_EQ(Lines(o.out), expected);
+}
+
+}  // namespace

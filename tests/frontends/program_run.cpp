@@ -1,0 +1,129 @@
+#include "tests/frontends/program_run.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace frontend_test {
+
+namespace {
+
+std::string NameOf(const std::string& setting) { return setting.substr(0, setting.find('=')); }
+
+std::vector<std::string> Environment(const std::vector<std::string>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    bool changed = false;
+    for (const std::string& c : changes) changed |= NameOf(c) == NameOf(*e);
+    if (!changed) env.push_back(*e);
+  }
+  for (const std::string& c : changes)
+    if (c.find('=') != std::string::npos) env.push_back(c);
+  return env;
+}
+
+}  // namespace
+
+Outcome Run(const Program& program) {
+  TempFolder capture;
+  const std::string outPath = capture.Path() + "/out", errPath = capture.Path() + "/err";
+  std::vector<char*> args, envp;
+  for (const std::string& a : program.argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> env = Environment(program.env);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!program.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, program.folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  const std::string& stdoutTo = program.stdoutTo.empty() ? outPath : program.stdoutTo;
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  Outcome outcome;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  if (pid < 0) return outcome;
+  if (program.whileRunning) program.whileRunning(pid);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(program.timeoutSeconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      status = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (status != -1) outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.out = ReadFile(outPath);
+  outcome.err = ReadFile(errPath);
+  return outcome;
+}
+
+bool WaitForSize(const std::string& path, uint64_t bytes, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) >= bytes && !error) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes, bool executable) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  if (executable) std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+TempFolder::TempFolder() {
+  char pattern[] = "/tmp/frontend_test_XXXXXX";
+  path_ = mkdtemp(pattern);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
+}
+
+SmallDisk::SmallDisk() {
+  mounted_ = mount("tmpfs", folder_.Path().c_str(), "tmpfs", 0, "size=1m") == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  if (mounted_) umount2(folder_.Path().c_str(), MNT_DETACH);
+}
+
+WavSizes ReadWavSizes(const std::string& path) {
+  std::string bytes = ReadFile(path);
+  WavSizes sizes;
+  sizes.fileBytes = bytes.size();
+  auto word = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(bytes[at + size_t(i)]);
+    return v;
+  };
+  if (bytes.size() >= 44) {
+    sizes.riffBytes = word(4);
+    sizes.dataBytes = word(40);
+  }
+  return sizes;
+}
+
+}  // namespace frontend_test

@@ -1,0 +1,69 @@
+// Runs a front end as a user would: its own folder, environment, standard
+// input from /dev/null, its output kept, a time limit, and something done
+// to it while it runs (a signal).
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace frontend_test {
+
+struct Program {
+  std::vector<std::string> argv;
+  std::string folder;            // the working folder; empty: this one
+  std::vector<std::string> env;  // "NAME=value" sets, "NAME" removes
+  std::string stdoutTo;           // a file for standard output; empty: kept in Outcome::out
+  int timeoutSeconds = 120;
+  std::function<void(pid_t)> whileRunning;  // called once, right after the start
+};
+
+struct Outcome {
+  int exitCode = -1;  // 128 + N after signal N, -1 when the time ran out
+  std::string out, err;
+};
+
+Outcome Run(const Program& program);
+
+// Waits until the file holds at least `bytes` bytes; false after `seconds`.
+bool WaitForSize(const std::string& path, uint64_t bytes, int seconds);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes, bool executable = false);
+
+// A fresh temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A 1 MB file system of its own (tmpfs) in a temporary folder, where
+// mounting is allowed: a disk that fills up during a run.
+class SmallDisk {
+ public:
+  SmallDisk();
+  ~SmallDisk();
+  bool Mounted() const { return mounted_; }
+  const std::string& Path() const { return folder_.Path(); }
+
+ private:
+  TempFolder folder_;
+  bool mounted_ = false;
+};
+
+// The sizes a WAV file's header gives, against the file's own size.
+struct WavSizes {
+  uint64_t fileBytes = 0;
+  uint32_t riffBytes = 0;  // the RIFF chunk's size: file bytes - 8
+  uint32_t dataBytes = 0;  // the data chunk's size: file bytes - 44
+};
+WavSizes ReadWavSizes(const std::string& path);
+
+}  // namespace frontend_test
