@@ -14,6 +14,7 @@
 #endif
 #endif
 #ifdef BRONTILE_FIBER_ASAN
+#include <dlfcn.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -28,9 +29,22 @@ void StartSwitch(void** fake, const void* bottom, size_t size) { __sanitizer_sta
 void FinishSwitch(void* fake, const void** oldBottom, size_t* oldSize) {
   __sanitizer_finish_switch_fiber(fake, oldBottom, oldSize);
 }
+// The C library's own swapcontext: AddressSanitizer's stand-in for it warns
+// on stderr at the first switch, which the front ends' output must not
+// carry; the annotations above tell the sanitizer all it needs.
+int Switch(ucontext_t* from, ucontext_t* to) {
+  using SwapContext = int (*)(ucontext_t*, const ucontext_t*);
+  static SwapContext real = [] {
+    void* libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    void* symbol = libc ? dlsym(libc, "swapcontext") : nullptr;
+    return symbol ? reinterpret_cast<SwapContext>(symbol) : &swapcontext;
+  }();
+  return real(from, to);
+}
 #else
 void StartSwitch(void**, const void*, size_t) {}
 void FinishSwitch(void*, const void**, size_t*) {}
+int Switch(ucontext_t* from, ucontext_t* to) { return swapcontext(from, to); }
 #endif
 
 // The show's deepest path (nested interrupts inside a DOS call) needs a few
@@ -73,7 +87,7 @@ void Fiber::Resume() {
   State& s = *state_;
   void* fake = nullptr;
   StartSwitch(&fake, s.stack.data(), s.stack.size());
-  swapcontext(&s.host, &s.own);
+  Switch(&s.host, &s.own);
   FinishSwitch(fake, nullptr, nullptr);
 }
 
@@ -81,7 +95,7 @@ void Fiber::Yield() {
   State& s = *state_;
   void* fake = nullptr;
   StartSwitch(&fake, s.hostBottom, s.hostSize);
-  swapcontext(&s.own, &s.host);
+  Switch(&s.own, &s.host);
   FinishSwitch(fake, &s.hostBottom, &s.hostSize);
 }
 
