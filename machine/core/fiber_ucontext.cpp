@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
+#include <memory>
 
 #include "machine/core/fiber.h"
 
@@ -54,7 +54,8 @@ constexpr size_t kStackBytes = 1 << 20;
 
 struct Fiber::State {
   std::function<void()> body;
-  std::vector<unsigned char> stack;
+  // Left uninitialised: a run touches only the pages it uses.
+  std::unique_ptr<unsigned char[]> stack{new unsigned char[kStackBytes]};
   ucontext_t host{};
   ucontext_t own{};
   const void* hostBottom = nullptr;
@@ -72,10 +73,9 @@ struct Fiber::State {
 Fiber::Fiber(std::function<void()> body) : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.body = std::move(body);
-  s.stack.resize(kStackBytes);
   getcontext(&s.own);
-  s.own.uc_stack.ss_sp = s.stack.data();
-  s.own.uc_stack.ss_size = s.stack.size();
+  s.own.uc_stack.ss_sp = s.stack.get();
+  s.own.uc_stack.ss_size = kStackBytes;
   s.own.uc_link = nullptr;
   uintptr_t address = reinterpret_cast<uintptr_t>(&s);
   makecontext(&s.own, reinterpret_cast<void (*)()>(&State::Enter), 2, unsigned(address >> 32), unsigned(address));
@@ -86,7 +86,7 @@ Fiber::~Fiber() = default;
 void Fiber::Resume() {
   State& s = *state_;
   void* fake = nullptr;
-  StartSwitch(&fake, s.stack.data(), s.stack.size());
+  StartSwitch(&fake, s.stack.get(), kStackBytes);
   Switch(&s.host, &s.own);
   FinishSwitch(fake, nullptr, nullptr);
 }
