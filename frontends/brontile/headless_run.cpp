@@ -95,9 +95,17 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
 
   frontend::RgbImage scaled;
   uint64_t nextFrame = 0;
-  auto recordFrame = [&](uint64_t n, const machine::Frame& frame) {
+  auto onRetrace = [&](uint64_t n) {
     nextFrame = n + 1;
-    if (dir.empty() || !failure.empty()) return;
+    if (interrupted) pc.machine.RequestQuit();
+    if (n % 35 == 0) {
+      events.Progress(pc.machine.Now());
+      missingCard.Check(pc.machine.Bus());
+    }
+    if (!checkOutputs()) pc.machine.RequestQuit();
+  };
+  auto recordFrame = [&](uint64_t n, const machine::Frame& frame) {
+    if (!failure.empty()) return;
     frontend::RgbImage image{frame.width, frame.height, frame.rgb};
     if (options.png) failure = frontend::WritePng(FramePath(dir, n), image);
     if (encoding) {
@@ -105,24 +113,13 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
       video.AddFrame(scaled);
     }
   };
-  auto onRetrace = [&](uint64_t n) {
-    if (interrupted) pc.machine.RequestQuit();
-    if (n % 35 == 0) {
-      events.Progress(pc.machine.Now());
-      missingCard.Check(pc.machine.Bus());
-    }
-  };
   // Frames are drawn only for a recording.
   if (dir.empty()) {
-    pc.vga.SetRetraceListener([&](uint64_t n) {
-      onRetrace(n);
-      if (!checkOutputs()) pc.machine.RequestQuit();
-    });
+    pc.vga.SetRetraceListener(onRetrace);
   } else {
     pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
-      onRetrace(n);
       recordFrame(n, frame);
-      if (!checkOutputs()) pc.machine.RequestQuit();
+      onRetrace(n);
     });
   }
   pc.machine.SetMarkListener([&](machine::Clocks now, uint16_t what, uint16_t a, uint16_t b) {

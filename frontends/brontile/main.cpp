@@ -29,12 +29,13 @@ void CatchSignals() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-// An input that is there must be a file: a FIFO would block the show's read
-// forever. A missing one is the show's to handle.
+// A FIFO or a device as an input would block the show's read forever. A
+// missing input, or a folder (which DOS refuses to open), is the show's to
+// handle, as on DOS.
 bool InputsAreFiles() {
   for (const frontend::NamedFile& input : ShowInputs()) {
     struct stat st;
-    if (lstat(input.path.c_str(), &st) != 0) continue;
+    if (stat(input.path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
     std::string why = frontend::NotARegularFile(input.path);
     if (why.empty()) continue;
     std::fprintf(stderr, "brontile: cannot read %s: %s\n", input.path.c_str(), why.c_str());

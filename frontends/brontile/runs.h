@@ -10,7 +10,7 @@
 
 enum ExitCode {
   kExitUsage = 64,        // a bad command line, or an output that is an input
-  kExitNotAFile = 66,     // brontile.mod or brontile.dat is there but is not a regular file
+  kExitNotAFile = 66,     // brontile.mod or brontile.dat is a FIFO or a device
   kExitNoVideo = 69,      // a complete show whose video could not be made; the WAV and events are complete
   kExitWriteFailed = 74,  // an output could not be written; the run stopped there
 };

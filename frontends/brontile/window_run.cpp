@@ -1,12 +1,11 @@
 // The show in a window with sound: the virtual PC runs in real time, paced by
-// the sound device, and the window shows the VGA's frames at 4:3.
+// the sound device, and the window shows the VGA's frames at 4:3. One thread
+// does it all: it runs the program for a span, handles the window's events
+// and shows the newest frame.
 #include <SDL.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #include "frontends/brontile/missing_card.h"
 #include "frontends/brontile/runs.h"
@@ -15,13 +14,6 @@
 #include "show/show.h"
 
 namespace {
-
-// The newest frame, handed from the program's thread to the window's.
-struct FrameSlot {
-  std::mutex mutex;
-  machine::Frame frame;
-  bool fresh = false;
-};
 
 // SDL falls back to drivers that draw nowhere when no display answers:
 // those are no window.
@@ -45,7 +37,9 @@ int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
     return -1;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // No vsync: a present that waits for the monitor would hold up the spans
+  // that keep the sound device fed.
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   SDL_RenderSetLogicalSize(renderer, 640, 480);
 
@@ -61,60 +55,48 @@ int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   if (!audioError.empty()) std::fprintf(stderr, "brontile: no sound: %s\n", audioError.c_str());
   pc.card.SetSink(&sound);
 
-  FrameSlot slot;
+  // The newest frame the program's retraces have shown.
+  machine::Frame newest;
+  bool fresh = false;
   pc.vga.SetFrameListener([&](uint64_t, const machine::Frame& frame) {
-    std::lock_guard<std::mutex> lock(slot.mutex);
-    slot.frame = frame;
-    slot.fresh = true;
-  });
-
-  sound.Start(pc.machine);
-
-  std::atomic<bool> done{false};
-  machine::ProgramResult result;
-  std::thread program([&] {
-    result = pc.machine.Run(ShowMain);
-    done = true;
+    newest = frame;
+    fresh = true;
   });
 
   machine::Frame shown;
   SDL_Texture* texture = nullptr;
   int textureWidth = 0, textureHeight = 0;
-  while (!done) {
+  pc.machine.Start(ShowMain);
+  sound.RunProgram(pc.machine, [&] {
     if (interrupted || !trace.Failure().empty()) pc.machine.RequestQuit();
     missingCard.Check(pc.machine.Bus());
     SDL_Event event;
-    while (SDL_WaitEventTimeout(&event, 5)) {
+    while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) pc.machine.RequestQuit();
       if (event.type == SDL_KEYDOWN) {
         SDL_Keycode key = event.key.keysym.sym;
         if (key == SDLK_ESCAPE) pc.machine.RequestQuit();
         if ((key == SDLK_c || key == SDLK_PAUSE) && (event.key.keysym.mod & KMOD_CTRL)) pc.machine.PressCtrlC();
       }
-      if (done) break;
     }
-    std::unique_lock<std::mutex> lock(slot.mutex);
-    if (!slot.fresh) continue;
-    machine::Frame frame = std::move(slot.frame);
-    slot.fresh = false;
-    lock.unlock();
+    if (!fresh) return;
+    fresh = false;
     // Most frames repeat the one before (holds, waits): nothing to draw.
-    if (frame.width == shown.width && frame.height == shown.height && frame.rgb == shown.rgb) continue;
-    if (!texture || frame.width != textureWidth || frame.height != textureHeight) {
+    if (newest.width == shown.width && newest.height == shown.height && newest.rgb == shown.rgb) return;
+    if (!texture || newest.width != textureWidth || newest.height != textureHeight) {
       if (texture) SDL_DestroyTexture(texture);
-      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                  frame.height);
-      textureWidth = frame.width;
-      textureHeight = frame.height;
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, newest.width,
+                                  newest.height);
+      textureWidth = newest.width;
+      textureHeight = newest.height;
     }
-    SDL_UpdateTexture(texture, nullptr, frame.rgb.data(), frame.width * 3);
+    SDL_UpdateTexture(texture, nullptr, newest.rgb.data(), newest.width * 3);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
-    shown = std::move(frame);
-  }
-  program.join();
-  pc.machine.StopRealTime();
+    shown = newest;
+  });
+  const machine::ProgramResult& result = pc.machine.Result();
   pc.machine.Bus().SetTrace(nullptr);
   if (texture) SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);

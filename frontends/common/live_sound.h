@@ -1,8 +1,12 @@
 // The card's sound on the host's sound device, in real time: the card's
-// frames go into a ring that the device drains, and the virtual PC's
-// emulation thread is paced by how much the device has taken, so the
-// emulated clock follows the device's own clock and never drifts from it.
+// frames go into a ring that the device drains, and the program runs in
+// spans of emulated time that keep the ring a little ahead of the device,
+// so the emulated clock follows the device's own clock and never drifts
+// from it. Everything but the device's callback runs on the caller's thread.
 #pragma once
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "frontends/common/audio_ring.h"
@@ -21,16 +25,23 @@ class LiveSound : public machine::AudioSink {
   // Opens the sound device; returns an error message, empty on success.
   std::string Open() { return audio_.Open(); }
   bool IsOpen() const { return audio_.IsOpen(); }
-  // Starts the machine in real time: paced by the device when it is open,
-  // else by the host clock.
-  void Start(machine::Machine& machine);
   uint64_t Underruns() const { return ring_.Underruns(); }
+
+  // Runs the machine's started program to its end in real time: paced by
+  // the device when it is open, else by the host clock. `between` runs after
+  // every span (events, frames); between spans the thread sleeps briefly.
+  void RunProgram(machine::Machine& machine, const std::function<void()>& between);
 
   void Frames(const int16_t* interleavedLR, size_t frames, uint32_t) override { ring_.Write(interleavedLR, frames); }
 
  private:
+  // Where the program may run to now.
+  machine::Clocks Target(machine::Clocks now);
+
   AudioRing ring_{44100};
   SdlAudio audio_{ring_};
+  std::optional<std::chrono::steady_clock::time_point> hostStart_;
+  machine::Clocks emulatedStart_ = 0;
 };
 
 }  // namespace frontend

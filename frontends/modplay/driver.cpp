@@ -17,7 +17,7 @@ void StopPlayerAtExit() {
 }
 
 // Lets emulated time pass as a waiting program does: inside a platform
-// call, so that interrupts are taken and, in real time, the thread sleeps.
+// call, so that interrupts are taken and, in real time, the span can end.
 void Wait(machine::Machine& m, machine::Clocks until) {
   machine::Machine::Call call(m, 0);
   m.WaitUntil(until);

@@ -21,18 +21,17 @@ int PlayLive(const Options& options) {
     return kExitNoSoundDevice;
   }
   pc.card.SetSink(&sound);
-  sound.Start(pc.machine);
 
   SongWatch watch(WatchFor(options));
   DriverResult driver;
-  machine::ProgramResult program = pc.machine.Run([&] {
+  pc.machine.Start([&] {
     driver = PlayModule(
         pc.machine, dosName, watch, [&] { return stopSignal.load() != 0 || !trace.Failure().empty(); }, [] {},
         [] {});
   });
-  pc.machine.StopRealTime();
+  sound.RunProgram(pc.machine, [] {});
   pc.machine.Bus().SetTrace(nullptr);
-  return Finish(options, program, driver, trace.Close());
+  return Finish(options, pc.machine.Result(), driver, trace.Close());
 }
 
 }  // namespace modplay

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 
 extern char** environ;
@@ -13,15 +13,7 @@ namespace {
 
 Machine* current = nullptr;
 
-// Leaves the program's code, unwinding to Machine::Run.
-struct ProgramEnded {
-  int exitCode;
-  StopReason reason;
-  std::string fault;
-};
-
 constexpr size_t kMaxInterruptNesting = 32;
-constexpr Clocks kRealTimeSlice = kPitHz / 1000;  // the emulation thread's step, 1 ms
 
 }  // namespace
 
@@ -49,39 +41,71 @@ Machine::Machine(MachineConfig config)
 }
 
 Machine::~Machine() {
-  StopRealTime();
   if (current == this) current = nullptr;
 }
 
-ProgramResult Machine::Run(const std::function<void()>& entry) {
+void Machine::Start(std::function<void()> entry) {
+  if (fiber_) std::abort();  // one program at a time
+  entry_ = std::move(entry);
+  ended_ = false;
+  ending_ = false;
+  running_ = true;
+  result_ = ProgramResult{};
+  fiber_ = std::make_unique<Fiber>([this] {
+    entry_();
+    runtime_.Halt(0);
+  });
+}
+
+bool Machine::RunUntil(Clocks t) {
+  if (!fiber_) return false;
   current = this;
   platform::realModeMemory = memory_.data();
-  foreground_ = std::this_thread::get_id();
-  if (!realTime_) driver_ = foreground_;
-  running_ = true;
-  ending_ = false;
-  ProgramResult result;
-  try {
-    entry();
-    runtime_.Halt(0);
-  } catch (const ProgramEnded& e) {
-    result.exitCode = e.exitCode;
-    result.reason = e.reason;
-    result.fault = e.fault;
+  deadline_ = t;
+  onProgramStack_ = true;
+  fiber_->Resume();
+  onProgramStack_ = false;
+  if (ended_) {
+    FinishProgram();
+    return false;
   }
-  Lock();
+  for (ClockedDevice* d : clockedDevices_) d->RunUntil(Now());
+  return true;
+}
+
+ProgramResult Machine::Run(const std::function<void()>& entry) {
+  Start(entry);
+  while (RunUntil(kNoDeadline)) {
+  }
+  return result_;
+}
+
+void Machine::YieldToHost() {
+  if (!onProgramStack_) std::abort();  // only the program's own calls stop for the host
+  onProgramStack_ = false;
+  fiber_->Yield();
+  onProgramStack_ = true;
+}
+
+// On the host's stack, once the program has yielded for the last time: its
+// stack goes, with whatever frames were still on it.
+void Machine::FinishProgram() {
+  fiber_.reset();
+  entry_ = nullptr;
   contexts_.resize(1);
   contexts_[0].interruptsEnabled = true;
   running_ = false;
-  Unlock();
+  deadline_ = kNoDeadline;
   dos_.FlushConsole();
-  return result;
 }
 
 void Machine::EndProgram(int exitCode, StopReason reason, std::string fault) {
   ending_ = true;
   dos_.FlushConsole();
-  throw ProgramEnded{exitCode, reason, std::move(fault)};
+  result_ = ProgramResult{exitCode, reason, std::move(fault)};
+  ended_ = true;
+  YieldToHost();
+  std::abort();  // an ended program is never resumed
 }
 
 void Machine::StopProgram(int exitCode, StopReason reason) {
@@ -91,15 +115,11 @@ void Machine::StopProgram(int exitCode, StopReason reason) {
   EndProgram(exitCode, reason);
 }
 
-void Machine::Fault(const std::string& what) {
+// Strings are moved, never copied, on the way out: whatever is left on the
+// program's stack is dropped with it and must own no memory.
+void Machine::Fault(std::string what) {
   ending_ = true;
-  dos_.FlushConsole();
-  throw ProgramEnded{255, StopReason::kFault, what};
-}
-
-void Machine::RequestQuit() {
-  quitRequested_ = true;
-  advanced_.notify_all();
+  EndProgram(255, StopReason::kFault, std::move(what));
 }
 
 void Machine::CheckBreakForDos() {
@@ -110,44 +130,24 @@ void Machine::CheckBreakForDos() {
 void Machine::ForegroundChecks() {
   if (ending_ || !running_) return;
   if (quitRequested_) StopProgram(255, StopReason::kQuit);
-  if (!realTime_ && config_.timeLimit != 0 && Now() >= config_.timeLimit) StopProgram(124, StopReason::kTimeLimit);
+  if (config_.timeLimit != 0 && Now() >= config_.timeLimit) StopProgram(124, StopReason::kTimeLimit);
 }
 
-// --- locking: only real time has a second thread -------------------------
-
-void Machine::Lock() {
-  if (realTime_) mutex_.lock();
-}
-
-void Machine::Unlock() {
-  if (realTime_) mutex_.unlock();
-}
-
-Machine::Call::Call(Machine& m, Clocks cost) : m_(m) {
-  m.Lock();
-  try {
-    const std::thread::id self = std::this_thread::get_id();
-    if (self == m.driver_) {
-      const Clocks t = m.Now() + cost;
-      if (m.pit_.NextEdge() > t) {
-        m.now_.store(t, std::memory_order_release);  // no interrupt falls due on the way
-      } else {
-        m.AdvanceTo(t);
-      }
-    }
-    if (self == m.foreground_ && m.contexts_.size() == 1) {
-      ++m.foregroundCalls_;
-      m.ForegroundChecks();
-      Clocks now = m.Now();
-      for (ForegroundObserver* o : m.foregroundObservers_) o->OnForegroundCall(now);
-    }
-  } catch (...) {
-    m.Unlock();
-    throw;
+Machine::Call::Call(Machine& m, Clocks cost) {
+  const Clocks t = m.Now() + cost;
+  if (m.pit_.NextEdge() > t) {
+    m.now_ = t;  // no interrupt falls due on the way
+  } else {
+    m.AdvanceTo(t);
+  }
+  if (m.contexts_.size() == 1) {
+    ++m.foregroundCalls_;
+    if (m.Now() >= m.deadline_) m.YieldToHost();
+    m.ForegroundChecks();
+    Clocks now = m.Now();
+    for (ForegroundObserver* o : m.foregroundObservers_) o->OnForegroundCall(now);
   }
 }
-
-Machine::Call::~Call() { m_.Unlock(); }
 
 // --- time and interrupts ---------------------------------------------------
 
@@ -155,24 +155,21 @@ void Machine::AdvanceTo(Clocks t) {
   for (;;) {
     Clocks edge = pit_.NextEdge();
     if (edge > t) break;
-    if (edge > Now()) now_.store(edge, std::memory_order_release);
+    if (edge > now_) now_ = edge;
     pit_.TakeEdge();
     pic_.Raise(0);
     DeliverPending();
   }
-  if (t > Now()) now_.store(t, std::memory_order_release);
+  if (t > now_) now_ = t;
 }
 
 void Machine::WaitUntil(Clocks t) {
-  if (OnDriverThread()) {
-    AdvanceTo(t);
-    return;
+  for (;;) {
+    AdvanceTo(std::min(t, deadline_));
+    if (Now() >= t) return;
+    YieldToHost();
+    if (quitRequested_ && !ending_) return;
   }
-  // Real time, on the program's thread: sleep while the emulation thread
-  // brings the clock there. The caller holds the machine's lock once.
-  waitingFor_ = t;
-  advanced_.wait(mutex_, [&] { return Now() >= t || quitRequested_ || stopEmulation_; });
-  waitingFor_ = kNobodyWaiting;
 }
 
 void Machine::SetInterruptsEnabled(bool on) {
@@ -181,7 +178,6 @@ void Machine::SetInterruptsEnabled(bool on) {
 }
 
 void Machine::DeliverPending() {
-  if (!OnDriverThread()) return;  // real time: the emulation thread takes them
   while (contexts_.back().interruptsEnabled && pic_.HasDeliverable()) TakeInterrupt();
 }
 
@@ -223,57 +219,6 @@ void Machine::JumpTo(platform::FarPtr target) {
 
 void Machine::Mark(uint16_t what, uint16_t a, uint16_t b) {
   if (markListener_) markListener_(Now(), what, a, b);
-}
-
-// --- real time ---------------------------------------------------------------
-
-void Machine::StartRealTime(Pacer pacer) {
-  if (realTime_) return;
-  realTime_ = true;
-  stopEmulation_ = false;
-  emulation_ = std::thread([this, pacer] { EmulationThread(pacer); });
-}
-
-void Machine::StopRealTime() {
-  if (!realTime_) return;
-  stopEmulation_ = true;
-  advanced_.notify_all();
-  if (emulation_.joinable()) emulation_.join();
-  realTime_ = false;
-  driver_ = std::this_thread::get_id();
-}
-
-void Machine::EmulationThread(Pacer pacer) {
-  using HostClock = std::chrono::steady_clock;
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    driver_ = std::this_thread::get_id();
-  }
-  auto hostStart = HostClock::now();
-  Clocks emulatedStart = Now();
-  while (!stopEmulation_) {
-    Clocks target;
-    if (pacer) {
-      target = pacer(Now());
-    } else {
-      auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(HostClock::now() - hostStart).count();
-      target = emulatedStart + Clocks(elapsed) * kPitHz / 1000000000ull;
-    }
-    while (Now() < target && !stopEmulation_) {
-      std::lock_guard<std::recursive_mutex> lock(mutex_);
-      try {
-        AdvanceTo(std::min(target, Now() + kRealTimeSlice));
-        DeliverPending();
-        for (ClockedDevice* d : clockedDevices_) d->RunUntil(Now());
-      } catch (const ProgramEnded&) {
-        // A fault inside a handler on this thread: the program can no longer
-        // run; let it find out at its next call.
-        quitRequested_ = true;
-      }
-      if (Now() >= waitingFor_ || quitRequested_) advanced_.notify_all();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
 }
 
 }  // namespace machine

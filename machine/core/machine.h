@@ -1,24 +1,24 @@
 // The virtual PC: one emulated clock, the port bus with the timer, the
 // interrupt controller and whatever devices are attached, the processor's
 // interrupt flag and vector table, real-mode memory, BIOS and DOS. It runs
-// one program at a time, headless (time passes at the program's platform
-// calls) or in real time (an emulation thread follows the host clock).
+// one program at a time on a stack of its own, for spans of emulated time:
+// time passes only at the program's platform calls, and the program yields
+// to the host where a span ends. Headless, one span lasts to the program's
+// end; in real time the host hands out spans at the pace of its sound output.
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "machine/core/bios.h"
 #include "machine/core/clock.h"
 #include "machine/core/dos.h"
+#include "machine/core/fiber.h"
 #include "machine/core/memory.h"
 #include "machine/core/pic.h"
 #include "machine/core/pit.h"
@@ -54,7 +54,7 @@ struct ProgramResult {
   std::string fault;  // what went wrong inside the machine, for kFault
 };
 
-// Told of every foreground platform call, on the program's own thread, before
+// Told of every foreground platform call, on the program's own stack, before
 // the call acts: where a device may look at memory the program writes freely
 // (the VGA takes its frames here).
 class ForegroundObserver {
@@ -63,8 +63,8 @@ class ForegroundObserver {
   virtual void OnForegroundCall(Clocks now) = 0;
 };
 
-// A device that produces output as time passes (the card's sound): in real
-// time the emulation thread brings it up to date after every step.
+// A device that produces output as time passes (the card's sound): brought up
+// to date whenever a span of the program's run ends.
 class ClockedDevice {
  public:
   virtual ~ClockedDevice() = default;
@@ -81,24 +81,29 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // Runs a program to its end on the calling thread. Headless unless
-  // StartRealTime() was called first.
-  ProgramResult Run(const std::function<void()>& entry);
+  // The one way a program runs, on every host. Start puts the program on a
+  // stack of its own without running it; RunUntil runs it until the emulated
+  // clock has reached t (the program stops at its first platform call there,
+  // a wait stops at t) or the program has ended, and tells whether it is
+  // still running. Devices that produce output as time passes are brought up
+  // to date before RunUntil returns.
+  void Start(std::function<void()> entry);
+  bool RunUntil(Clocks t);
+  bool RunFor(Clocks span) { return RunUntil(Now() + span); }
+  bool Running() const { return fiber_ != nullptr; }
+  // How the last program ended.
+  const ProgramResult& Result() const { return result_; }
 
-  // Real time: an emulation thread advances the clock, by the host clock
-  // or, when a pacer is given, by whatever the pacer allows (the sound device's
-  // consumption). The pacer is called on the emulation thread with the
-  // current time and returns the time to advance to.
-  using Pacer = std::function<Clocks(Clocks now)>;
-  void StartRealTime(Pacer pacer = nullptr);
-  void StopRealTime();
-  bool RealTime() const { return realTime_; }
+  // Runs a program to its end in one span: headless, as fast as the host
+  // allows, and the same bit for bit on any host.
+  ProgramResult Run(const std::function<void()>& entry);
 
   // Requests from outside (a window, a terminal): a Ctrl-C on the keyboard,
   // which DOS acts on at its next service, and a quit, which ends the
-  // program at its next platform call as a Ctrl-C would.
+  // program at its next platform call as a Ctrl-C would (a wait cut short
+  // by a span's end returns early for it).
   void PressCtrlC() { ctrlCPending_ = true; }
-  void RequestQuit();
+  void RequestQuit() { quitRequested_ = true; }
 
   // Devices and observers.
   PortBus& Bus() { return bus_; }
@@ -113,34 +118,30 @@ class Machine {
   void AddClockedDevice(ClockedDevice* d) { clockedDevices_.push_back(d); }
   void SetMarkListener(MarkListener l) { markListener_ = std::move(l); }
 
-  Clocks Now() const { return now_.load(std::memory_order_acquire); }
+  Clocks Now() const { return now_; }
   // Foreground platform calls made so far: a device can tell a tight poll
   // (nothing else in between) from separate reads.
   uint64_t ForegroundCalls() const { return foregroundCalls_; }
   bool InInterrupt() const { return contexts_.size() > 1; }
 
   // Lets emulated time pass until t, taking interrupts as they fall due: a
-  // device that makes a polling program wait (headless), or the sleep of a
-  // waiting foreground (real time).
+  // device that makes a polling program wait, or a waiting foreground. Where
+  // the span ends first, the program yields there and goes on waiting when
+  // it is resumed.
   void WaitUntil(Clocks t);
 
-  // Advances the clock to t; headless: called from platform calls; real
-  // time: by the emulation thread. Interrupts due on the way are taken at
-  // their time.
+  // Advances the clock to t, taking the interrupts due on the way at their
+  // time.
   void AdvanceTo(Clocks t);
 
   // --- used by the platform binding ---
-  // Brackets one platform call: locks the machine in real time, lets the
-  // call's cost pass and takes due interrupts.
+  // Begins one platform call: lets the call's cost pass, takes due
+  // interrupts and, in the foreground, yields if the span is used up.
   class Call {
    public:
     Call(Machine& m, Clocks cost);
-    ~Call();
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
-
-   private:
-    Machine& m_;
   };
   bool InterruptsEnabled() const { return contexts_.back().interruptsEnabled; }
   void SetInterruptsEnabled(bool on);
@@ -149,12 +150,13 @@ class Machine {
   void JumpTo(platform::FarPtr target);  // enter code at a far address
   void Mark(uint16_t what, uint16_t a, uint16_t b);
   // Ending a program: from here on no quit or time limit interrupts the
-  // exit procedures; EndProgram then leaves the program's code for Run().
+  // exit procedures; EndProgram then leaves the program's stack for good,
+  // back to the host's RunUntil, without unwinding it.
   void BeginEnding() { ending_ = true; }
   [[noreturn]] void EndProgram(int exitCode, StopReason reason, std::string fault = {});
   // Ends the program as a Ctrl-C does: exit procedures, then the exit code.
   [[noreturn]] void StopProgram(int exitCode, StopReason reason);
-  [[noreturn]] void Fault(const std::string& what);
+  [[noreturn]] void Fault(std::string what);
   void CheckBreakForDos();  // a Ctrl-C pending at a DOS service ends the program
 
  private:
@@ -166,10 +168,8 @@ class Machine {
   void DeliverPending();
   void TakeInterrupt();
   void ForegroundChecks();
-  void EmulationThread(Pacer pacer);
-  bool OnDriverThread() const { return std::this_thread::get_id() == driver_; }
-  void Lock();
-  void Unlock();
+  void YieldToHost();
+  void FinishProgram();
 
   MachineConfig config_;
   RealModeMemory memory_;
@@ -180,7 +180,8 @@ class Machine {
   Dos dos_;
   Runtime runtime_;
 
-  std::atomic<Clocks> now_{0};
+  static constexpr Clocks kNoDeadline = ~Clocks(0);
+  Clocks now_ = 0;
   uint64_t foregroundCalls_ = 0;
   std::vector<Context> contexts_;
   std::map<uint32_t, std::function<void()>> code_;  // linear address -> handler
@@ -191,17 +192,15 @@ class Machine {
   MarkListener markListener_;
   bool running_ = false;
   bool ending_ = false;
-  std::thread::id foreground_;
-  std::thread::id driver_;
 
-  // real time
-  bool realTime_ = false;
-  std::thread emulation_;
-  std::atomic<bool> stopEmulation_{false};
-  std::recursive_mutex mutex_;
-  std::condition_variable_any advanced_;
-  static constexpr Clocks kNobodyWaiting = ~Clocks(0);
-  Clocks waitingFor_ = kNobodyWaiting;  // the program's wake-up time, under the lock
+  // the running program
+  std::function<void()> entry_;
+  std::unique_ptr<Fiber> fiber_;
+  bool onProgramStack_ = false;
+  bool ended_ = false;
+  Clocks deadline_ = kNoDeadline;  // where the current span ends
+  ProgramResult result_;
+  // Requests may come from a signal handler's flag or another thread.
   std::atomic<bool> ctrlCPending_{false};
   std::atomic<bool> quitRequested_{false};
 };

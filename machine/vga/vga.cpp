@@ -62,28 +62,24 @@ std::string Vga::TraceNote(uint16_t port, bool write) const {
 
 // A program that reads the status again right after reading it, with the
 // same answer, is polling: time passes to the status's next change and the
-// read is answered as of that moment. Headless, this spares thousands of
-// reads a frame. In real time the clock moves in coarse steps, so a poll
-// goes on from the moment its last read was answered, not from the clock:
-// it sees every change in order, the two-line retrace included, and only
-// sleeps once it has caught up with the clock.
+// read is answered as of that moment. This spares thousands of
+// reads a frame. Where a span of the program's run ends first, the wait
+// yields there and goes on when the program is resumed.
 uint8_t Vga::ReadStatus(Clocks now) {
   if (machine_.InInterrupt()) return RetraceTiming::StatusAt(now);
   const uint64_t call = machine_.ForegroundCalls();
   const bool polling = call == lastStatusCall_ + 1;
   Clocks at = now;
-  if (polling && machine_.RealTime()) at = std::min(now, lastStatusTime_ + machine_.Config().portAccessCost);
   uint8_t status = RetraceTiming::StatusAt(at);
   if (polling && status == lastStatus_) {
     Clocks edge = RetraceTiming::NextStatusChange(at);
     machine_.WaitUntil(edge);
-    at = std::min(edge, machine_.Now());  // earlier only when the machine is stopping
+    at = std::min(edge, machine_.Now());  // earlier only when a quit cut the wait short
     status = RetraceTiming::StatusAt(at);
     DeliverFramesUpTo(at);
   }
   lastStatusCall_ = call;
   lastStatus_ = status;
-  lastStatusTime_ = at;
   return status;
 }
 

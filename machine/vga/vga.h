@@ -85,7 +85,6 @@ class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
   // The program's last status read, to tell a tight poll.
   uint64_t lastStatusCall_ = ~uint64_t(0);
   uint8_t lastStatus_ = 0;
-  Clocks lastStatusTime_ = 0;  // the moment the last read was answered as of
 };
 
 }  // namespace machine

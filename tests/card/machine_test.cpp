@@ -110,23 +110,22 @@ TEST(CardOnTheMachine, ProgramPlaysAToneAndRampsItToSilence) {
   EXPECT_NE(traced.find("out8 0x345 0x3 # reg 0x4c reset"), std::string::npos);
 }
 
-TEST(CardOnTheMachine, RealTimeKeepsTheOutputUpToDateWithoutPortAccesses) {
+TEST(CardOnTheMachine, EverySpanEndsWithTheOutputUpToDateWithoutPortAccesses) {
   machine::Machine m(machine::MachineConfig{});
   machine::Gf1 card(kBase);
   machine::CollectingSink sink;
   card.SetSink(&sink);
   card.AttachTo(m);
-  m.StartRealTime();
-  machine::Clocks waitedUntil = 0;
-  m.Run([&] {
+  m.Start([&] {
     machine::Machine& pc = machine::CurrentMachine();
     machine::Machine::Call call(pc, 0);
-    waitedUntil = pc.Now() + machine::kPitHz / 20;
-    pc.WaitUntil(waitedUntil);
+    pc.WaitUntil(pc.Now() + machine::kPitHz / 20);
   });
-  m.StopRealTime();
-  // Rendered by the emulation thread up to where it last stepped.
-  EXPECT_GE(card.FramesRendered(), (waitedUntil - machine::kPitHz / 1000) * 44100 / machine::kPitHz);
+  // The output a real-time host plays after each span: every frame due by then.
+  for (int span = 1; span <= 10; ++span) {
+    ASSERT_TRUE(m.RunUntil(span * machine::kPitHz / 1000));
+    EXPECT_EQ(card.FramesRendered(), (m.Now() * 44100 + machine::kPitHz - 1) / machine::kPitHz) << span;
+  }
   EXPECT_EQ(sink.FrameCount(), card.FramesRendered());
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -107,6 +108,22 @@ TEST_F(BrontileCli, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeAnythingI
     EXPECT_EQ(Bytes("brontile.mod"), module) << c.says;
     EXPECT_EQ(Bytes("brontile.dat"), pictures) << c.says;
     EXPECT_FALSE(fs::exists(Path("out"))) << c.says;
+  }
+}
+
+TEST_F(BrontileCli, AShowFileThatIsAFifoIsRefusedWithoutWaiting) {
+  for (const std::string name : {"brontile.mod", "brontile.dat"}) {
+    show_test::FixtureFolder show(true, true);
+    fs::remove(show.Path() + "/" + name);
+    ASSERT_EQ(mkfifo((show.Path() + "/" + name).c_str(), 0644), 0);
+    Program p;
+    p.argv = {BRONTILE_PROGRAM, "--headless"};
+    p.folder = show.Path();
+    p.env = {"PATH=" + tools_.Path(), "DISPLAY", "WAYLAND_DISPLAY", "ULTRASND"};
+    p.timeoutSeconds = 30;
+    Outcome o = frontend_test::Run(p);
+    EXPECT_EQ(o.exitCode, 66) << name << ": " << o.err;
+    EXPECT_NE(o.err.find("cannot read " + name + ": it is a FIFO, not a file"), std::string::npos) << o.err;
   }
 }
 

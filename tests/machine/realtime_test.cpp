@@ -1,71 +1,155 @@
-// Real time: an emulation thread follows the host clock and takes the
-// interrupts while the program runs on its own thread.
+// The run model that real time and the web page use: the program runs in
+// spans of emulated time and yields to the host where each span ends; the
+// run it makes is the one it makes in a single span, and a quit or a fatal
+// error ends it from any span, back on the host's stack.
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "machine/core/machine.h"
 #include "platform/platform.h"
 
 namespace {
 
-uint16_t ticks;          // written by the handler, read by the program
-uint32_t wideCounter;    // read by the program only with interrupts disabled
+using machine::Clocks;
+using machine::Machine;
+
+uint16_t ticks;        // written by the handler, read by the program
+uint32_t wideCounter;  // read by the program only with interrupts disabled
+bool failInHandler;
+int exitProcRuns;
 
 void Handler() {
   platform::Out8(0x20, 0x20);
   platform::StoreShared16(&ticks, uint16_t(platform::LoadShared16(&ticks) + 1));
   ++wideCounter;
+  if (failInHandler && wideCounter == 5) platform::RunError(204, 0x0002, 0x0010);
 }
 
-TEST(RealTime, EmulationThreadDeliversTheTimerWhileTheProgramPolls) {
+void CountExit() { ++exitProcRuns; }
+
+void StartTimer() {
+  platform::DisableInterrupts();
+  platform::SetInterruptVector(8, platform::HandlerAddress(Handler));
+  platform::Out8(0x43, 0x36);
+  platform::Out8(0x40, 0xA9);  // 1193: 1 kHz
+  platform::Out8(0x40, 0x04);
+  platform::EnableInterrupts();
+}
+
+// What the program saw at each of its waits: the clock and the tick count.
+using Trace = std::vector<std::pair<Clocks, uint32_t>>;
+
+// Polls the retrace status and waits for time in turn until 60 ticks have passed.
+void PollingProgram(Trace& trace) {
+  platform::SetExitProc(CountExit);
+  StartTimer();
+  while (platform::LoadShared16(&ticks) < 60) {
+    platform::In8(0x3DA);
+    platform::In8(0x3DA);
+    {
+      Machine& m = machine::CurrentMachine();
+      Machine::Call call(m, 0);
+      m.WaitUntil(m.Now() + 777);
+    }
+    platform::DisableInterrupts();
+    trace.emplace_back(machine::CurrentMachine().Now(), wideCounter);
+    platform::EnableInterrupts();
+  }
+}
+
+void Reset() {
   ticks = 0;
   wideCounter = 0;
-  machine::Machine m{machine::MachineConfig{}};
-  m.StartRealTime();
-  uint32_t seen = 0;
-  machine::ProgramResult result = m.Run([&] {
-    platform::DisableInterrupts();
-    platform::FarPtr old = platform::GetInterruptVector(8);
-    platform::SetInterruptVector(8, platform::HandlerAddress(Handler));
-    platform::Out8(0x43, 0x36);
-    platform::Out8(0x40, 0xA9);
-    platform::Out8(0x40, 0x04);
-    platform::EnableInterrupts();
-    while (platform::LoadShared16(&ticks) < 60) platform::In8(0x3DA);
-    platform::DisableInterrupts();
-    seen = wideCounter;  // consistent: no handler runs while interrupts are off
-    platform::Out8(0x43, 0x36);
-    platform::Out8(0x40, 0);
-    platform::Out8(0x40, 0);
-    platform::SetInterruptVector(8, old);
-    platform::EnableInterrupts();
-  });
-  m.StopRealTime();
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_GE(seen, 60u);
-  // About 60 ms of emulated time have passed for 60 interrupts of 1193 clocks.
-  EXPECT_GE(m.Now(), 60u * 1193u);
+  failInHandler = false;
+  exitProcRuns = 0;
 }
 
-TEST(RealTime, QuitWakesAProgramWaitingForTime) {
-  machine::Machine m{machine::MachineConfig{}};
-  m.StartRealTime();
-  std::thread quitter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    m.RequestQuit();
-  });
-  machine::ProgramResult result = m.Run([] {
-    machine::Machine& pc = machine::CurrentMachine();
+TEST(RunModel, ASpanEndsWhereItWasAskedToAndTheProgramGoesOnFromThere) {
+  Reset();
+  Machine m{machine::MachineConfig{}};
+  Trace trace;
+  m.Start([&] { PollingProgram(trace); });
+  constexpr Clocks kSpan = machine::kPitHz / 1000;
+  int spans = 0;
+  for (Clocks end = kSpan; m.RunUntil(end); end += kSpan) {
+    ++spans;
+    // Stopped at its first platform call at or past the end: the waits here
+    // take 777 clocks at most, a port access one.
+    EXPECT_GE(m.Now(), end);
+    EXPECT_LE(m.Now(), end + 1);
+    ASSERT_LT(spans, 1000) << "the program never ended";
+  }
+  EXPECT_FALSE(m.Running());
+  EXPECT_EQ(m.Result().exitCode, 0);
+  EXPECT_EQ(exitProcRuns, 1);
+  EXPECT_GE(wideCounter, 60u);
+  EXPECT_GE(spans, 59);  // 60 ms of emulated time in 1 ms spans
+  EXPECT_LE(spans, 61);
+}
+
+TEST(RunModel, SpansOfAnyLengthGiveTheRunOfASingleSpan) {
+  Reset();
+  Trace whole;
+  Machine once{machine::MachineConfig{}};
+  ASSERT_EQ(once.Run([&] { PollingProgram(whole); }).exitCode, 0);
+  ASSERT_GT(whole.size(), 50u);
+
+  for (Clocks span : {Clocks(1), Clocks(100), Clocks(1193), Clocks(25000)}) {
+    Reset();
+    Trace pieces;
+    Machine m{machine::MachineConfig{}};
+    m.Start([&] { PollingProgram(pieces); });
+    while (m.RunFor(span)) {
+    }
+    EXPECT_EQ(m.Result().exitCode, 0) << "span " << span;
+    EXPECT_EQ(pieces, whole) << "span " << span;
+  }
+}
+
+TEST(RunModel, AQuitEndsAProgramThatWaitsAcrossSpans) {
+  Reset();
+  Machine m{machine::MachineConfig{}};
+  m.Start([] {
+    platform::SetExitProc(CountExit);
     for (;;) {
-      machine::Machine::Call call(pc, 0);
+      Machine& pc = machine::CurrentMachine();
+      Machine::Call call(pc, 0);
       pc.WaitUntil(pc.Now() + machine::kPitHz * 3600);  // an hour: only the quit ends it
     }
   });
-  quitter.join();
-  m.StopRealTime();
-  EXPECT_EQ(result.exitCode, 255);
-  EXPECT_EQ(result.reason, machine::StopReason::kQuit);
+  EXPECT_TRUE(m.RunFor(machine::kPitHz / 100));
+  EXPECT_TRUE(m.RunFor(machine::kPitHz / 100));
+  m.RequestQuit();
+  EXPECT_FALSE(m.RunFor(machine::kPitHz / 100));
+  EXPECT_EQ(m.Result().exitCode, 255);
+  EXPECT_EQ(m.Result().reason, machine::StopReason::kQuit);
+  EXPECT_EQ(exitProcRuns, 1);
+  EXPECT_LT(m.Now(), machine::kPitHz);
+}
+
+TEST(RunModel, AFatalErrorInAHandlerEndsTheProgramAndTheMachineRunsTheNext) {
+  Reset();
+  failInHandler = true;
+  Machine m{machine::MachineConfig{}};
+  Trace trace;
+  m.Start([&] { PollingProgram(trace); });
+  while (m.RunFor(machine::kPitHz / 1000)) {
+  }
+  EXPECT_EQ(m.Result().exitCode, 204);
+  EXPECT_EQ(m.Result().reason, machine::StopReason::kExited);
+  EXPECT_EQ(exitProcRuns, 1);
+  EXPECT_EQ(wideCounter, 5u);
+  EXPECT_FALSE(m.InInterrupt());
+
+  // The ended program's stack is gone; the next program starts afresh.
+  Reset();
+  Trace next;
+  machine::ProgramResult result = m.Run([&] { PollingProgram(next); });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_GE(wideCounter, 60u);
 }
 
 }  // namespace

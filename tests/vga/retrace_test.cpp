@@ -103,21 +103,20 @@ TEST(RetracePoll, TimerInterruptsAreTakenWhileAPollWaits) {
   EXPECT_LE(ticksAfter - ticksBefore, 37u);
 }
 
-TEST(RetracePoll, InRealTimeEveryWaitStillSeesTheShortRetrace) {
+TEST(RetracePoll, InOneMillisecondSpansEveryWaitStillSeesTheShortRetrace) {
   VgaMachine m;
-  m.machine.StartRealTime();
   uint64_t first = 0, last = 0;
-  m.machine.Run([&] {
+  m.machine.Start([&] {
     PollForRetraceStart();
     first = T::RetracesStartedBy(m.machine.Now());
     for (int i = 0; i < 20; ++i) PollForRetraceStart();
     last = T::RetracesStartedBy(m.machine.Now());
   });
-  m.machine.StopRealTime();
-  // The clock moves in 1 ms steps and a retrace lasts 64 us: a poll answered
-  // as of the coarse clock would miss most retraces. Allow for a loaded host.
-  EXPECT_GE(last - first, 20u);
-  EXPECT_LT(last - first, 40u);
+  // Real time hands out spans of about a millisecond and a retrace lasts
+  // 64 us: a poll whose wait is cut short at a span's end must still find it.
+  while (m.machine.RunFor(kPitHz / 1000)) {
+  }
+  EXPECT_EQ(last - first, 20u);
 }
 
 }  // namespace

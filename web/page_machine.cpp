@@ -1,0 +1,206 @@
+// The virtual PC inside the web page: the show, or modplay's program for a
+// module the visitor gave, run in spans that the page's script asks for.
+// After each span the script takes the card's new sound and, when the screen
+// changed, the newest frame as RGBA. Everything runs on the page's one
+// thread; the program's waits yield through Emscripten's fibers.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontends/modplay/driver.h"
+#include "frontends/modplay/run_common.h"
+#include "machine/pc/standard_pc.h"
+#include "player/player.h"
+#include "player/player_state.h"
+#include "show/show.h"
+
+namespace {
+
+// Keeps the card's frames until the script takes them.
+class PendingSound : public machine::AudioSink {
+ public:
+  void Frames(const int16_t* lr, size_t frames, uint32_t rate) override {
+    samples.insert(samples.end(), lr, lr + 2 * frames);
+    this->rate = rate;
+  }
+  std::vector<int16_t> samples;
+  uint32_t rate = 44100;
+};
+
+struct Session {
+  std::unique_ptr<machine::StandardPc> pc;
+  PendingSound sound;
+  // The newest frame and whether the screen has changed since it was taken.
+  machine::Frame latest;
+  uint64_t latestRetrace = 0;
+  bool fresh = false;
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  // A test's hold: the frame of this retrace stays on the screen while the
+  // program and its sound go on.
+  int64_t holdAt = -1;
+  bool held = false;
+  // Module mode.
+  bool module = false;
+  modplay::Options options;
+  std::unique_ptr<modplay::SongWatch> watch;
+  modplay::DriverResult driver;
+  bool moduleStarted = false;  // loaded and playing
+  bool stop = false;
+  int exitCode = -1;
+};
+
+Session session;
+
+void Reset(machine::MachineConfig config) {
+  session.pc.reset();
+  session.watch.reset();
+  session.sound.samples.clear();
+  session.fresh = false;
+  session.held = false;
+  session.holdAt = -1;
+  session.module = false;
+  session.driver = modplay::DriverResult{};
+  session.moduleStarted = false;
+  session.stop = false;
+  session.exitCode = -1;
+  session.pc = std::make_unique<machine::StandardPc>(std::move(config));
+  machine::StandardPc& pc = *session.pc;
+  pc.card.SetSink(&session.sound);
+  pc.vga.SetFrameListener([](uint64_t n, const machine::Frame& frame) {
+    if (session.held) return;
+    if (int64_t(n) == session.holdAt) session.held = true;
+    session.latestRetrace = n;
+    if (frame.width == session.latest.width && frame.rgb == session.latest.rgb) return;
+    session.latest = frame;
+    session.fresh = true;
+  });
+}
+
+void TakeFrame() {
+  const machine::Frame& f = session.latest;
+  session.width = f.width;
+  session.height = f.height;
+  session.rgba.resize(size_t(f.width) * size_t(f.height) * 4);
+  for (size_t i = 0, n = size_t(f.width) * size_t(f.height); i < n; ++i) {
+    session.rgba[4 * i] = f.rgb[3 * i];
+    session.rgba[4 * i + 1] = f.rgb[3 * i + 1];
+    session.rgba[4 * i + 2] = f.rgb[3 * i + 2];
+    session.rgba[4 * i + 3] = 255;
+  }
+  session.fresh = false;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The show from /show (brontile.mod, brontile.dat), with no ULTRASND: the
+// card at 0x220.
+EMSCRIPTEN_KEEPALIVE void web_start_show() {
+  machine::MachineConfig config;
+  config.currentDirectory = "/show";
+  Reset(config);
+  session.pc->machine.Start(ShowMain);
+}
+
+// modplay's program for the module at /drop/<name>, until its order list has
+// played once (at most ten minutes).
+EMSCRIPTEN_KEEPALIVE void web_start_module(const char* name) {
+  modplay::Options& options = session.options;
+  options = modplay::Options{};
+  options.module = std::string("/drop/") + name;
+  std::string dosName;
+  machine::MachineConfig config = modplay::ConfigFor(options, dosName);
+  Reset(config);
+  session.module = true;
+  session.watch = std::make_unique<modplay::SongWatch>(modplay::WatchFor(options));
+  machine::StandardPc& pc = *session.pc;
+  pc.machine.Start([&pc, dosName] {
+    session.driver = modplay::PlayModule(
+        pc.machine, dosName, *session.watch, [] { return session.stop; }, [] { session.moduleStarted = true; },
+        [] {});
+  });
+}
+
+// Runs the program for `ms` emulated milliseconds. The span switches to the
+// program's fiber and back, which Asyncify does by unwinding this call to
+// the script and rewinding it: what the call returns is lost on the way, so
+// web_running tells the outcome. Once the program has ended its exit code is
+// known, and a module's outcome has been told on stderr as modplay tells it.
+EMSCRIPTEN_KEEPALIVE void web_run(double ms) {
+  if (!session.pc) return;
+  machine::Machine& m = session.pc->machine;
+  if (!m.Running() || m.RunFor(machine::Clocks(ms * machine::kPitHz / 1000.0))) return;
+  session.pc->card.RunUntil(m.Now());
+  // The screen as the program left it (its last words, in text mode), which
+  // no retrace has shown yet.
+  machine::Frame last = session.pc->vga.Snapshot();
+  if (!session.held && (last.width != session.latest.width || last.rgb != session.latest.rgb)) {
+    session.latest = std::move(last);
+    session.fresh = true;
+  }
+  if (session.module)
+    session.exitCode = modplay::Finish(session.options, m.Result(), session.driver, std::string());
+  else
+    session.exitCode = m.Result().exitCode;
+  if (m.Result().reason == machine::StopReason::kFault)
+    std::fprintf(stderr, "the virtual PC stopped: %s\n", m.Result().fault.c_str());
+}
+
+EMSCRIPTEN_KEEPALIVE int web_running() { return session.pc && session.pc->machine.Running() ? 1 : 0; }
+
+// Ends the program as Escape does in the window (a module: as Ctrl-C in modplay).
+EMSCRIPTEN_KEEPALIVE void web_quit() {
+  if (!session.pc) return;
+  session.stop = true;
+  session.pc->machine.RequestQuit();
+}
+
+// 1 once the module has loaded and started playing.
+EMSCRIPTEN_KEEPALIVE int web_module_started() { return session.moduleStarted ? 1 : 0; }
+
+EMSCRIPTEN_KEEPALIVE int web_exit_code() { return session.exitCode; }
+EMSCRIPTEN_KEEPALIVE double web_now_ms() {
+  return session.pc ? double(session.pc->machine.Now()) * 1000.0 / machine::kPitHz : 0;
+}
+
+// The card's frames since the last take: interleaved left, right.
+EMSCRIPTEN_KEEPALIVE const int16_t* web_sound_data() { return session.sound.samples.data(); }
+EMSCRIPTEN_KEEPALIVE int web_sound_frames() { return int(session.sound.samples.size() / 2); }
+EMSCRIPTEN_KEEPALIVE int web_sound_rate() { return int(session.sound.rate); }
+EMSCRIPTEN_KEEPALIVE void web_sound_taken() { session.sound.samples.clear(); }
+
+// 1 when the screen has changed since the last frame taken.
+EMSCRIPTEN_KEEPALIVE int web_frame_fresh() { return session.fresh ? 1 : 0; }
+
+// 1 when the screen has changed since the last frame taken; the frame is
+// then made ready as RGBA at web_frame_data.
+EMSCRIPTEN_KEEPALIVE int web_take_frame() {
+  if (!session.fresh) return 0;
+  TakeFrame();
+  return 1;
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame_data() { return session.rgba.data(); }
+EMSCRIPTEN_KEEPALIVE int web_frame_width() { return session.width; }
+EMSCRIPTEN_KEEPALIVE int web_frame_height() { return session.height; }
+EMSCRIPTEN_KEEPALIVE double web_frame_retrace() { return double(session.latestRetrace); }
+
+// For tests: keep retrace n's frame on the screen until released.
+EMSCRIPTEN_KEEPALIVE void web_hold_at_retrace(double n) { session.holdAt = int64_t(n); }
+EMSCRIPTEN_KEEPALIVE int web_held() { return session.held ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE void web_release() {
+  session.held = false;
+  session.holdAt = -1;
+}
+
+// The song position the player is at.
+EMSCRIPTEN_KEEPALIVE int web_song_order() { return player::GetOrder(); }
+EMSCRIPTEN_KEEPALIVE int web_song_row() { return player::GetRow(); }
+EMSCRIPTEN_KEEPALIVE int web_song_length() { return player::moduleHeader.songLength; }
+
+}  // extern "C"
