@@ -21,8 +21,8 @@ uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = 0xcbf29ce484222325
   return hash;
 }
 
-// Taken from the show as it stood before the speed and run-model work. The
-// single frames: the first picture after its fade, the middle of the first zoom,
+// Taken from the show with its current song and pictures; the speed and
+// run-model work kept the values pinned before it. The single frames: the first picture after its fade, the middle of the first zoom,
 // the second scene's picture and zoom, the logo at the end.
 constexpr size_t kSoundFrames = 1236376;
 constexpr uint64_t kSoundHash = 0xfaea5266e191731dull;
