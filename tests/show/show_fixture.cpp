@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 
 namespace show_test {
 
@@ -96,8 +96,9 @@ FixtureFolder::FixtureFolder(bool withModule, bool withPictures) {
 }
 
 FixtureFolder::~FixtureFolder() {
-  std::string command = "rm -rf '" + path_ + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
+  if (error) std::fprintf(stderr, "could not remove %s: %s\n", path_.c_str(), error.message().c_str());
 }
 
 }  // namespace show_test
