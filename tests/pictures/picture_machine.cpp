@@ -83,8 +83,9 @@ std::string PictureMachine::WriteFile(const std::string& name, const std::vector
   std::string path = directory_ + "/" + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write " + path);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  // An empty file is a case of its own: fwrite may not be given a null buffer.
+  bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !written) throw std::runtime_error("cannot write " + path);
   return path;
 }
 
