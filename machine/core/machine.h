@@ -9,8 +9,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,7 +115,10 @@ class Machine {
   Dos& DosServices() { return dos_; }
   Runtime& RuntimeServices() { return runtime_; }
   const MachineConfig& Config() const { return config_; }
-  void AddForegroundObserver(ForegroundObserver* o) { foregroundObservers_.push_back(o); }
+  void AddForegroundObserver(ForegroundObserver* o) {
+    foregroundObservers_.push_back(o);
+    UpdateQuickLimit();
+  }
   void AddClockedDevice(ClockedDevice* d) { clockedDevices_.push_back(d); }
   void SetMarkListener(MarkListener l) { markListener_ = std::move(l); }
 
@@ -139,10 +143,22 @@ class Machine {
   // interrupts and, in the foreground, yields if the span is used up.
   class Call {
    public:
-    Call(Machine& m, Clocks cost);
+    Call(Machine& m, Clocks cost) { m.PassCall(cost); }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
   };
+  // What a Call does. Most calls fall where nothing needs attention (no
+  // interrupt due, the span and the time limit not reached, no observer, no
+  // quit asked for): for them time just moves on.
+  void PassCall(Clocks cost) {
+    const Clocks t = now_ + cost;
+    if (t < quickLimit_ && t < pit_.NextEdge() && !quitRequested_.load(std::memory_order_relaxed)) [[likely]] {
+      now_ = t;
+      foregroundCalls_ += contexts_.size() == 1;
+      return;
+    }
+    PassCallWithChecks(cost);
+  }
   bool InterruptsEnabled() const { return contexts_.back().interruptsEnabled; }
   void SetInterruptsEnabled(bool on);
   platform::FarPtr RegisterHandler(std::function<void()> handler, uint16_t segment, uint16_t offset);
@@ -165,6 +181,8 @@ class Machine {
   };
   friend class Runtime;
 
+  void PassCallWithChecks(Clocks cost);
+  void UpdateQuickLimit();
   void DeliverPending();
   void TakeInterrupt();
   void ForegroundChecks();
@@ -184,8 +202,18 @@ class Machine {
   Clocks now_ = 0;
   uint64_t foregroundCalls_ = 0;
   std::vector<Context> contexts_;
-  std::map<uint32_t, std::function<void()>> code_;  // linear address -> handler
-  std::map<void (*)(), platform::FarPtr> handlerAddresses_;
+  // The few places that hold code (a handful of handlers): a short search.
+  // A deque, so that a handler that registers another keeps its place.
+  struct Code {
+    uint32_t linear;
+    std::function<void()> handler;
+  };
+  std::deque<Code> code_;
+  struct HandlerPlace {
+    void (*handler)();
+    platform::FarPtr address;
+  };
+  std::vector<HandlerPlace> handlerAddresses_;
   uint16_t nextHandlerOffset_ = 0x0100;
   std::vector<ForegroundObserver*> foregroundObservers_;
   std::vector<ClockedDevice*> clockedDevices_;
@@ -199,13 +227,25 @@ class Machine {
   bool onProgramStack_ = false;
   bool ended_ = false;
   Clocks deadline_ = kNoDeadline;  // where the current span ends
+  // Before this, a foreground call needs no checks but the timer's edge and
+  // the quit: the span's end or the time limit, whichever comes first, or 0
+  // while an observer wants every call.
+  Clocks quickLimit_ = kNoDeadline;
   ProgramResult result_;
   // Requests may come from a signal handler's flag or another thread.
   std::atomic<bool> ctrlCPending_{false};
   std::atomic<bool> quitRequested_{false};
 };
 
+namespace detail {
+extern Machine* currentMachine;
+}
+
 // The machine the platform calls of the running program reach.
-Machine& CurrentMachine();
+inline Machine& CurrentMachine() {
+  if (!detail::currentMachine) [[unlikely]]
+    std::abort();
+  return *detail::currentMachine;
+}
 
 }  // namespace machine

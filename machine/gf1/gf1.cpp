@@ -225,37 +225,38 @@ uint16_t Gf1::In16(uint16_t port, Clocks now) {
 }
 
 // A write that neither changes what the voices play nor depends on it (the
-// selects, the stored-only globals, a byte no still voice reads) may leave
-// the frames due before it to be made at the next access that matters: they
+// selects, the stored-only globals, a byte no still voice reads) leaves the
+// frames due before it to be made at the next access that matters: they
 // come out the same, and the sink gets them in one piece.
-bool Gf1::WriteLeavesFrames(uint16_t offset) const {
-  switch (offset) {
-    case kVoiceSelect:
-    case kRegisterSelect: return true;
-    case kData16:
-    case kDataHigh: return !MovesVoices(registerSelect_);
-    case kMemoryData: return still_.known && !still_.Reads(MemoryAddress());
-    default: return false;
-  }
-}
-
 void Gf1::Out8(uint16_t port, uint8_t value, Clocks now) {
-  const uint16_t offset = uint16_t(port - base_);
-  if (!WriteLeavesFrames(offset)) RunUntil(now);
   const uint8_t reg = registerSelect_;
-  switch (offset) {
-    case kMixControl: mixControl_ = value; break;
+  switch (uint16_t(port - base_)) {
     case kVoiceSelect: voiceSelect_ = value & (kVoices - 1); break;
     case kRegisterSelect: registerSelect_ = value; break;
     case kData16:  // the low byte of a 16-bit register
+      if (MovesVoices(reg)) RunUntil(now);
       if (reg < 0x80 && IsWide(reg)) WriteRegister(reg, uint16_t((PeekRegister(reg) & 0xFF00) | value), now);
       break;
     case kDataHigh:  // an 8-bit register, or the high byte of a 16-bit one
+      if (reg == kMemoryAddressHigh) {  // the sample upload's, as directly as it can go
+        memoryAddressHigh_ = value;
+        break;
+      }
+      if (MovesVoices(reg)) RunUntil(now);
       if (reg >= 0x80) break;
       WriteRegister(reg, IsWide(reg) ? uint16_t((PeekRegister(reg) & 0x00FF) | (value << 8)) : value, now);
       break;
-    case kMemoryData: PokeMemory(MemoryAddress(), value); break;
-    default: break;  // the card's other ports take writes and ignore them
+    case kMemoryData: {
+      const uint32_t address = MemoryAddress();
+      if (!still_.known || still_.Reads(address)) RunUntil(now);
+      PokeMemory(address, value);
+      break;
+    }
+    case kMixControl:
+      RunUntil(now);
+      mixControl_ = value;
+      break;
+    default: RunUntil(now); break;  // the card's other ports take writes and ignore them
   }
 }
 
@@ -264,8 +265,12 @@ void Gf1::Out16(uint16_t port, uint16_t value, Clocks now) {
     PortDevice::Out16(port, value, now);
     return;
   }
-  if (!WriteLeavesFrames(kData16)) RunUntil(now);
   const uint8_t reg = registerSelect_;
+  if (reg == kMemoryAddressLow) {  // the sample upload's, as directly as it can go
+    memoryAddressLow_ = value;
+    return;
+  }
+  if (MovesVoices(reg)) RunUntil(now);
   if (reg >= 0x80) return;
   // An 8-bit register sits in the high byte of the data port.
   WriteRegister(reg, IsWide(reg) ? value : uint16_t(value >> 8), now);
