@@ -95,6 +95,7 @@ void Machine::FinishProgram() {
   entry_ = nullptr;
   contexts_.resize(1);
   contexts_[0].interruptsEnabled = true;
+  foregroundStep_ = 1;
   running_ = false;
   deadline_ = kNoDeadline;
   UpdateQuickLimit();
@@ -141,7 +142,7 @@ void Machine::UpdateQuickLimit() {
   quickLimit_ = foregroundObservers_.empty() ? limit : 0;
 }
 
-void Machine::PassCallWithChecks(Clocks cost) {
+void Machine::PassWithChecks(Clocks cost) {
   const Clocks t = now_ + cost;
   if (pit_.NextEdge() > t) {
     now_ = t;  // no interrupt falls due on the way
@@ -193,10 +194,14 @@ void Machine::TakeInterrupt() {
   uint8_t vector = pic_.Acknowledge();
   platform::FarPtr target{memory_.Word(0, uint16_t(4 * vector)), memory_.Word(0, uint16_t(4 * vector + 2))};
   contexts_.push_back(Context{false});
+  foregroundStep_ = 0;
   struct Pop {
-    std::vector<Context>& c;
-    ~Pop() { c.pop_back(); }
-  } pop{contexts_};
+    Machine& m;
+    ~Pop() {
+      m.contexts_.pop_back();
+      m.foregroundStep_ = m.contexts_.size() == 1;
+    }
+  } pop{*this};
   JumpTo(target);
 }
 

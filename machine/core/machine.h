@@ -143,22 +143,25 @@ class Machine {
   // interrupts and, in the foreground, yields if the span is used up.
   class Call {
    public:
-    Call(Machine& m, Clocks cost) { m.PassCall(cost); }
+    Call(Machine& m, Clocks cost) {
+      if (!m.PassQuickly(cost)) m.PassWithChecks(cost);
+    }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
   };
-  // What a Call does. Most calls fall where nothing needs attention (no
-  // interrupt due, the span and the time limit not reached, no observer, no
-  // quit asked for): for them time just moves on.
-  void PassCall(Clocks cost) {
+  // What a Call does, in two parts. Most calls fall where nothing needs
+  // attention (no interrupt due, the span and the time limit not reached,
+  // no observer, no quit asked for): PassQuickly lets their time pass and
+  // tells so. For the others it does nothing, and PassWithChecks does it all.
+  bool PassQuickly(Clocks cost) {
     const Clocks t = now_ + cost;
-    if (t < quickLimit_ && t < pit_.NextEdge() && !quitRequested_.load(std::memory_order_relaxed)) [[likely]] {
-      now_ = t;
-      foregroundCalls_ += contexts_.size() == 1;
-      return;
-    }
-    PassCallWithChecks(cost);
+    if (t >= quickLimit_ || t >= pit_.NextEdge() || quitRequested_.load(std::memory_order_relaxed)) [[unlikely]]
+      return false;
+    now_ = t;
+    foregroundCalls_ += foregroundStep_;
+    return true;
   }
+  void PassWithChecks(Clocks cost);
   bool InterruptsEnabled() const { return contexts_.back().interruptsEnabled; }
   void SetInterruptsEnabled(bool on);
   platform::FarPtr RegisterHandler(std::function<void()> handler, uint16_t segment, uint16_t offset);
@@ -181,7 +184,6 @@ class Machine {
   };
   friend class Runtime;
 
-  void PassCallWithChecks(Clocks cost);
   void UpdateQuickLimit();
   void DeliverPending();
   void TakeInterrupt();
@@ -202,6 +204,7 @@ class Machine {
   Clocks now_ = 0;
   uint64_t foregroundCalls_ = 0;
   std::vector<Context> contexts_;
+  uint64_t foregroundStep_ = 1;  // what a call adds to foregroundCalls_: 1 in the foreground, 0 in a handler
   // The few places that hold code (a handful of handlers): a short search.
   // A deque, so that a handler that registers another keeps its place.
   struct Code {

@@ -187,13 +187,6 @@ void Gf1::SetActiveVoices(uint8_t value, Clocks now) {
 
 void Gf1::ResetSynthesiser() { voices_.fill(gf1::Voice{}); }
 
-void Gf1::PokeMemory(uint32_t address, uint8_t value) {
-  if (still_.Reads(address)) still_.known = false;
-  ++memoryWrites_;
-  memory_[address] = value;
-  if (address == 0) memory_[gf1::kMemoryBytes] = value;
-}
-
 uint8_t Gf1::In8(uint16_t port, Clocks now) {
   RunUntil(now);
   switch (uint16_t(port - base_)) {
@@ -227,29 +220,46 @@ uint16_t Gf1::In16(uint16_t port, Clocks now) {
 // A write that neither changes what the voices play nor depends on it (the
 // selects, the stored-only globals, a byte no still voice reads) leaves the
 // frames due before it to be made at the next access that matters: they
-// come out the same, and the sink gets them in one piece.
+// come out the same, and the sink gets them in one piece. The sample
+// upload's own accesses are taken here; the rest in WritePort.
 void Gf1::Out8(uint16_t port, uint8_t value, Clocks now) {
+  switch (uint16_t(port - base_)) {
+    case kVoiceSelect: voiceSelect_ = value & (kVoices - 1); return;
+    case kRegisterSelect: registerSelect_ = value; return;
+    case kDataHigh:
+      if (registerSelect_ == kMemoryAddressHigh) {
+        memoryAddressHigh_ = value;
+        return;
+      }
+      break;
+    case kMemoryData:
+      if (still_.known && !still_.Reads(MemoryAddress())) {
+        StoreMemory(MemoryAddress(), value);
+        return;
+      }
+      break;
+    default: break;
+  }
+  WritePort(port, value, now);
+}
+
+void Gf1::WritePort(uint16_t port, uint8_t value, Clocks now) {
   const uint8_t reg = registerSelect_;
   switch (uint16_t(port - base_)) {
-    case kVoiceSelect: voiceSelect_ = value & (kVoices - 1); break;
-    case kRegisterSelect: registerSelect_ = value; break;
     case kData16:  // the low byte of a 16-bit register
       if (MovesVoices(reg)) RunUntil(now);
       if (reg < 0x80 && IsWide(reg)) WriteRegister(reg, uint16_t((PeekRegister(reg) & 0xFF00) | value), now);
       break;
     case kDataHigh:  // an 8-bit register, or the high byte of a 16-bit one
-      if (reg == kMemoryAddressHigh) {  // the sample upload's, as directly as it can go
-        memoryAddressHigh_ = value;
-        break;
-      }
       if (MovesVoices(reg)) RunUntil(now);
       if (reg >= 0x80) break;
       WriteRegister(reg, IsWide(reg) ? uint16_t((PeekRegister(reg) & 0x00FF) | (value << 8)) : value, now);
       break;
-    case kMemoryData: {
+    case kMemoryData: {  // a byte a still voice reads
+      RunUntil(now);
       const uint32_t address = MemoryAddress();
-      if (!still_.known || still_.Reads(address)) RunUntil(now);
-      PokeMemory(address, value);
+      if (still_.Reads(address)) still_.known = false;
+      StoreMemory(address, value);
       break;
     }
     case kMixControl:

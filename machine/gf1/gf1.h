@@ -94,7 +94,12 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   void SetActiveVoices(uint8_t value, Clocks now);
   void ResetSynthesiser();
   uint32_t MemoryAddress() const { return (uint32_t(memoryAddressHigh_ & 0x0F) << 16) | memoryAddressLow_; }
-  void PokeMemory(uint32_t address, uint8_t value);
+  void WritePort(uint16_t port, uint8_t value, Clocks now);
+  void StoreMemory(uint32_t address, uint8_t value) {
+    ++memoryWrites_;
+    memory_[address] = value;
+    if (address == 0) memory_[gf1::kMemoryBytes] = value;
+  }
   uint8_t InterruptSource();
   void RenderUntil(Clocks now);
   void MixBlock(uint32_t frames);
