@@ -31,6 +31,7 @@ Machine::Machine(MachineConfig config)
     : config_(std::move(config)), bios_(*this), dos_(*this), runtime_(*this) {
   contexts_.push_back(Context{true});
   bus_.Claim(0x40, 0x43, &pit_);
+  pit_.SetEdgeListener([this] { UpdateQuickLimit(); });
   bus_.Claim(0x20, 0x21, &pic_);
   platform::realModeMemory = memory_.data();
   currentMachine = this;
@@ -137,7 +138,7 @@ void Machine::ForegroundChecks() {
 }
 
 void Machine::UpdateQuickLimit() {
-  Clocks limit = deadline_;
+  Clocks limit = std::min(deadline_, pit_.NextEdge());
   if (config_.timeLimit != 0) limit = std::min(limit, config_.timeLimit);
   quickLimit_ = foregroundObservers_.empty() ? limit : 0;
 }
@@ -165,6 +166,7 @@ void Machine::AdvanceTo(Clocks t) {
     if (edge > t) break;
     if (edge > now_) now_ = edge;
     pit_.TakeEdge();
+    UpdateQuickLimit();
     pic_.Raise(0);
     DeliverPending();
   }

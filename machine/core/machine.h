@@ -155,7 +155,7 @@ class Machine {
   // tells so. For the others it does nothing, and PassWithChecks does it all.
   bool PassQuickly(Clocks cost) {
     const Clocks t = now_ + cost;
-    if (t >= quickLimit_ || t >= pit_.NextEdge() || quitRequested_.load(std::memory_order_relaxed)) [[unlikely]]
+    if (t >= quickLimit_ || quitRequested_.load(std::memory_order_relaxed)) [[unlikely]]
       return false;
     now_ = t;
     foregroundCalls_ += foregroundStep_;
@@ -230,10 +230,10 @@ class Machine {
   bool onProgramStack_ = false;
   bool ended_ = false;
   Clocks deadline_ = kNoDeadline;  // where the current span ends
-  // Before this, a foreground call needs no checks but the timer's edge and
-  // the quit: the span's end or the time limit, whichever comes first, or 0
+  // Before this, a call needs no check but the quit's: the timer's next
+  // edge, the span's end or the time limit, whichever comes first, or 0
   // while an observer wants every call.
-  Clocks quickLimit_ = kNoDeadline;
+  Clocks quickLimit_ = 0;
   ProgramResult result_;
   // Requests may come from a signal handler's flag or another thread.
   std::atomic<bool> ctrlCPending_{false};

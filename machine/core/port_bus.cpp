@@ -4,8 +4,6 @@
 
 namespace machine {
 
-PortBus::PortBus() { devices_.fill(nullptr); }
-
 void PortBus::Claim(uint16_t first, uint16_t last, PortDevice* device) {
   for (uint32_t p = first; p <= last; ++p) devices_[p] = device;
 }

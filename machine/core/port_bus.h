@@ -1,7 +1,6 @@
 // The ISA port bus: devices claim port ranges; an unclaimed port reads 0xFF
 // and ignores writes. Every access can be traced, one line each.
 #pragma once
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -9,13 +8,12 @@
 
 #include "machine/core/clock.h"
 #include "machine/core/port_device.h"
+#include "machine/core/zeroed_array.h"
 
 namespace machine {
 
 class PortBus {
  public:
-  PortBus();
-
   void Claim(uint16_t first, uint16_t last, PortDevice* device);
 
   // Inline: every port access of the program comes through here. A traced
@@ -65,7 +63,7 @@ class PortBus {
 
   void Trace(Clocks now, const char* kind, uint16_t port, uint16_t value, PortDevice* device, bool write);
 
-  std::array<PortDevice*, 0x10000> devices_;
+  ZeroedArray<PortDevice*> devices_{0x10000};  // all null: unclaimed
   std::FILE* trace_ = nullptr;
   std::atomic<int32_t> firstUnclaimedWrite_{-1};
 };

@@ -27,7 +27,7 @@ enum MixControlBit : uint8_t { kLineOutOff = 0x02 };
 
 }  // namespace
 
-Gf1::Gf1(uint16_t basePort) : base_(basePort), memory_(gf1::kMemoryBytes + gf1::kMemoryPadding, 0) {}
+Gf1::Gf1(uint16_t basePort) : base_(basePort), memory_(gf1::kMemoryBytes + gf1::kMemoryPadding) {}
 
 void Gf1::AttachTo(Machine& machine) {
   machine.Bus().Claim(base_, uint16_t(base_ + 0x00F), this);

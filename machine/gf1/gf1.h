@@ -36,6 +36,7 @@
 
 #include "machine/core/machine.h"
 #include "machine/core/port_device.h"
+#include "machine/core/zeroed_array.h"
 #include "machine/gf1/audio_sink.h"
 #include "machine/gf1/render_run.h"
 #include "machine/gf1/voice.h"
@@ -122,7 +123,7 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   std::array<uint16_t, 0x10> otherGlobals_{};  // 0x40..0x4F: DMA, timers, sampling, stored only
 
   std::array<gf1::Voice, kVoices> voices_;
-  std::vector<uint8_t> memory_;  // kMemoryBytes, a copy of byte 0 and kernel room
+  ZeroedArray<uint8_t> memory_;  // kMemoryBytes, a copy of byte 0 and kernel room
 
   // Frame timing: frames since the rate took effect at epoch_.
   Clocks epoch_ = 0;
