@@ -1,5 +1,5 @@
 // A single-producer, single-consumer ring of stereo 16-bit frames between the
-// emulation thread (the card's output) and the sound device's callback.
+// program's spans (the card's output) and the sound device's callback.
 #pragma once
 #include <atomic>
 #include <cstddef>

@@ -8,22 +8,29 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BRONTILE_FIBER_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define BRONTILE_FIBER_TSAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define BRONTILE_FIBER_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define BRONTILE_FIBER_TSAN 1
 #endif
 #endif
 #ifdef BRONTILE_FIBER_ASAN
 #include <dlfcn.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
+#ifdef BRONTILE_FIBER_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace machine {
 
 namespace {
 
-// AddressSanitizer is told of every switch, so that it knows which stack is
-// in use; elsewhere these do nothing.
+// AddressSanitizer and ThreadSanitizer are told of every switch, so that
+// they know which stack is in use; elsewhere these do nothing.
 #ifdef BRONTILE_FIBER_ASAN
 void StartSwitch(void** fake, const void* bottom, size_t size) { __sanitizer_start_switch_fiber(fake, bottom, size); }
 void FinishSwitch(void* fake, const void** oldBottom, size_t* oldSize) {
@@ -60,6 +67,12 @@ struct Fiber::State {
   ucontext_t own{};
   const void* hostBottom = nullptr;
   size_t hostSize = 0;
+#ifdef BRONTILE_FIBER_TSAN
+  // ThreadSanitizer's own record of each side.
+  void* tsanHost = nullptr;
+  void* tsanOwn = __tsan_create_fiber(0);
+  ~State() { __tsan_destroy_fiber(tsanOwn); }
+#endif
 
   // makecontext passes int arguments only: the state's address in two halves.
   static void Enter(unsigned high, unsigned low) {
@@ -85,6 +98,10 @@ Fiber::~Fiber() = default;
 
 void Fiber::Resume() {
   State& s = *state_;
+#ifdef BRONTILE_FIBER_TSAN
+  s.tsanHost = __tsan_get_current_fiber();
+  __tsan_switch_to_fiber(s.tsanOwn, 0);
+#endif
   void* fake = nullptr;
   StartSwitch(&fake, s.stack.get(), kStackBytes);
   Switch(&s.host, &s.own);
@@ -93,6 +110,9 @@ void Fiber::Resume() {
 
 void Fiber::Yield() {
   State& s = *state_;
+#ifdef BRONTILE_FIBER_TSAN
+  __tsan_switch_to_fiber(s.tsanHost, 0);
+#endif
   void* fake = nullptr;
   StartSwitch(&fake, s.hostBottom, s.hostSize);
   Switch(&s.own, &s.host);

@@ -12,5 +12,8 @@ inline const std::string kModuleFile = BRONTILE_MODULE_FILE;
 inline const std::string kPictureFile = BRONTILE_PICTURE_FILE;
 inline const std::string kModgen = BRONTILE_MODGEN;
 inline const std::string kPicgen = BRONTILE_PICGEN;
+#ifdef BRONTILE_MODPLAY
+inline const std::string kModplay = BRONTILE_MODPLAY;
+#endif
 
 }  // namespace datacheck

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <set>
 
 #include "tests/data/data_files.h"
@@ -63,6 +66,11 @@ TEST_F(ModuleTest, SampleHeadersAndLoops) {
         largest = std::max(largest, std::abs(s.data[i] - s.data[i - 1]));
       const int seam = std::abs(s.data[s.loopStart] - s.data[s.loopStart + s.loopLength - 1]);
       EXPECT_LE(seam, largest);
+      // The card interpolates from the loop's last byte into a copy of that
+      // byte, not into the loop's first: only equal bytes make that the
+      // step the loop would take, so a short loop does not buzz.
+      EXPECT_EQ(s.loopStart + s.loopLength, s.length) << "the loop must end with the sample";
+      EXPECT_EQ(seam, 0) << "the loop's last byte does not continue into its first";
     } else {
       EXPECT_EQ(s.loopStart, 0u);
       EXPECT_EQ(s.loopLength, 2u) << "a one-shot sample has the one-word loop";
@@ -114,7 +122,8 @@ TEST_F(ModuleTest, ShowsOffThePlayersEffects) {
     const char* name;
   } kWanted[] = {{0x0, "arpeggio"},     {0x1, "slide up"},     {0x2, "slide down"}, {0x3, "tone portamento"},
                  {0x4, "vibrato"},      {0x9, "sample offset"}, {0xA, "volume slide"}, {0xE9, "retrigger"},
-                 {0xEC, "note cut"},    {0xED, "note delay"},  {0xF, "speed or tempo"}};
+                 {0xEC, "note cut"},    {0xED, "note delay"},  {0xF, "speed or tempo"},
+                 {0xD, "pattern break"}};
   for (const auto& w : kWanted) EXPECT_TRUE(used.count(w.effect)) << w.name << " is never used";
 }
 
@@ -184,9 +193,107 @@ TEST_F(ModuleTest, ReachesTheShowsPositionsWithTimeForItsScenes) {
     // The show samples the position once per 14.3 ms frame.
     for (size_t i = 0; i <= at; ++i) ASSERT_GE(rows[i].milliseconds, 15.0) << "row " << i << " too short";
   }
-  // About a minute of music up to the end of the show.
-  EXPECT_GT(previous, 45000);
-  EXPECT_LT(previous, 90000);
+  // Half a minute of music up to the end of the show: the show's moves
+  // take 11 s, and it holds no picture still for more than 6 s.
+  EXPECT_GT(previous, 20000);
+  EXPECT_LT(previous, 40000);
+}
+
+// A note cut stops the voice where it stands and holds the level it had; it
+// must be followed at once by a note on the same channel, whose start ramps
+// that level away, so no level is left hanging.
+TEST_F(ModuleTest, NoteCutsAreFollowedAtOnceByANote) {
+  const Module& m = M();
+  const std::vector<PlayedRow> rows = Walk(m, 1024);
+  int cuts = 0;
+  for (size_t i = 0; i + 1 < rows.size() && rows[i].order < m.songLength; ++i) {
+    if (rows[i].order == 7 && rows[i].row == 63) break;
+    for (int c = 0; c < m.channels; ++c) {
+      const ModuleCell& cell = m.Cell(m.orders[rows[i].order], rows[i].row, c);
+      if (cell.effect != 0xE || (cell.param >> 4) != 0xC) continue;
+      ++cuts;
+      SCOPED_TRACE(testing::Message() << "order " << rows[i].order << " row " << rows[i].row << " channel " << c);
+      const ModuleCell& next = m.Cell(m.orders[rows[i + 1].order], rows[i + 1].row, c);
+      EXPECT_TRUE(next.sample && next.period) << "a cut leaves the voice's level hanging";
+    }
+  }
+  EXPECT_GT(cuts, 0);
+}
+
+// The fundamental of a looped sample, in cycles per sample: the
+// power-weighted mean frequency of the loop's strongest cluster of partials
+// (a detuned pair or a chord's root with its chorus). The loop holds whole
+// cycles, so every partial falls on a bin of its discrete Fourier transform.
+double LoopFundamental(const ModuleSample& s) {
+  const int length = int(s.loopLength);
+  const int highest = length / 8;
+  std::vector<double> power(highest + 3, 0.0);
+  for (int bin = 1; bin <= highest + 2; ++bin) {
+    // Goertzel's recurrence for one bin.
+    const double w = 2 * std::cos(2 * M_PI * bin / length);
+    double a = 0, b = 0;
+    for (int i = 0; i < length; ++i) {
+      const double next = s.data[s.loopStart + i] + w * a - b;
+      b = a;
+      a = next;
+    }
+    power[bin] = a * a + b * b - w * a * b;
+  }
+  const int strongest = int(std::max_element(power.begin() + 1, power.begin() + highest) - power.begin());
+  double sum = 0, weight = 0;
+  for (int bin = std::max(1, strongest - 2); bin <= strongest + 2; ++bin) {
+    sum += bin * power[bin];
+    weight += power[bin];
+  }
+  return sum / weight / length;
+}
+
+// The card's rate for a period: the player's frequency control (the rate
+// the period stands for, in units of 43 Hz, rounded), of which the card
+// steps (value >> 1) / 512 samples each 44,100 Hz frame.
+double CardRate(int period) {
+  const uint32_t hertz = 3579364 / period;
+  const uint32_t control = (hertz * 100) / 4300 + ((hertz * 100) % 4300 >= 2150 ? 1 : 0);
+  return (control >> 1) * 44100.0 / 512;
+}
+
+// Every note a melodic sample sounds, as the card plays it, within 6 cents
+// of equal temperament at A = 440: pattern notes and the arpeggio's steps.
+TEST_F(ModuleTest, SustainedNotesAreInTuneAsTheCardPlaysThem) {
+  const Module& m = M();
+  std::map<int, std::set<int>> notes;  // sample -> note indexes
+  const std::vector<PlayedRow> rows = Walk(m, 1024);
+  for (const PlayedRow& r : rows) {
+    if (r.order == 7 && r.row == 63) break;
+    for (int c = 0; c < m.channels; ++c) {
+      const ModuleCell& cell = m.Cell(m.orders[r.order], r.row, c);
+      if (!cell.sample || !cell.period) continue;
+      const int note = int(std::find(std::begin(kPeriods), std::end(kPeriods), cell.period) - std::begin(kPeriods));
+      notes[cell.sample].insert(note);
+      if (cell.effect == 0 && cell.param)
+        for (int step : {cell.param >> 4, cell.param & 15}) notes[cell.sample].insert(std::min(35, note + step));
+    }
+  }
+  int melodic = 0;
+  for (const auto& [sample, played] : notes) {
+    const ModuleSample& s = m.samples[sample - 1];
+    // Drums are played at one note; a looped sample at several is a tone.
+    if (s.loopLength <= 2 || played.size() < 2) continue;
+    ++melodic;
+    SCOPED_TRACE(s.name);
+    const double fundamental = LoopFundamental(s);
+    double low = 1e9, high = -1e9;
+    for (int note : played) {
+      const double hertz = CardRate(kPeriods[note]) * fundamental;
+      const double midi = 69 + 12 * std::log2(hertz / 440);
+      const double cents = 100 * (midi - std::floor(midi + 0.5));
+      low = std::min(low, cents);
+      high = std::max(high, cents);
+      EXPECT_LE(std::fabs(cents), 6.0) << "note index " << note << " at " << hertz << " Hz";
+    }
+    std::printf("%-12s %2zu notes, %+5.1f .. %+5.1f cents\n", s.name.c_str(), played.size(), low, high);
+  }
+  EXPECT_GE(melodic, 5);
 }
 
 }  // namespace

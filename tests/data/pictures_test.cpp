@@ -2,6 +2,9 @@
 // need of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "tests/data/data_files.h"
@@ -68,6 +71,123 @@ TEST(PictureFileTest, PicturesArePicturesNotFlatFills) {
   for (const PictureEntry& e : Entries()) {
     std::set<uint8_t> colours(e.pixels.begin(), e.pixels.end());
     EXPECT_GE(colours.size(), 24u);
+  }
+}
+
+TEST(PictureFileTest, TogetherTheyUseTheWholePalette) {
+  std::set<uint8_t> colours;
+  for (const PictureEntry& e : Entries()) colours.insert(e.pixels.begin(), e.pixels.end());
+  std::printf("colours used: %zu of 256\n", colours.size());
+  EXPECT_GE(colours.size(), 232u);
+}
+
+// The palette is made of long ramps, each starting at black, whose
+// neighbouring colours differ so little that a gradient shows no bands.
+TEST(PictureFileTest, PaletteIsLongSmoothRamps) {
+  const auto entries = Entries();
+  ASSERT_FALSE(entries.empty());
+  const auto& p = entries[0].palette;
+  int rampStart = 0, ramps = 0;
+  for (int k = 1; k <= 256; ++k) {
+    const bool black = k < 256 && (p[3 * k] | p[3 * k + 1] | p[3 * k + 2]) == 0;
+    if (k == 256 || black) {
+      ++ramps;
+      EXPECT_GE(k - rampStart, 32) << "ramp from colour " << rampStart;
+      rampStart = k;
+      continue;
+    }
+    for (int c = 0; c < 3; ++c)
+      EXPECT_LE(std::abs(p[3 * k + c] - p[3 * (k - 1) + c]), 2) << "colour " << k << " component " << c;
+  }
+  EXPECT_LE(ramps, 8);
+}
+
+int Luminance(const PictureEntry& e, int x, int y) {
+  const uint8_t* rgb = &e.palette[3 * e.pixels[size_t(y) * e.width + x]];
+  return 3 * rgb[0] + 6 * rgb[1] + rgb[2];
+}
+
+// The brightness at which `share` of a picture's pixels are darker.
+int Percentile(const PictureEntry& e, double share) {
+  std::vector<int> all;
+  for (int y = 0; y < e.height; ++y)
+    for (int x = 0; x < e.width; ++x) all.push_back(Luminance(e, x, y));
+  std::sort(all.begin(), all.end());
+  return all[size_t(share * (all.size() - 1))];
+}
+
+double MeanLuminance(const PictureEntry& e, int cx, int cy, int radius) {
+  double sum = 0;
+  int n = 0;
+  for (int y = cy - radius; y <= cy + radius; ++y)
+    for (int x = cx - radius; x <= cx + radius; ++x, ++n) sum += Luminance(e, x, y);
+  return sum / n;
+}
+
+// Each zoom grows out of something the eye is already on: the first
+// picture of the scene covers the zoom's centre with one of its brightest
+// features, and the zoomed picture is bright at its own centre, which its
+// first small steps show.
+TEST(PictureFileTest, EachZoomGrowsOutOfABrightFeature) {
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  for (int scene = 0; scene < 2; ++scene) {
+    SCOPED_TRACE(testing::Message() << "scene " << scene + 1);
+    const PictureEntry& under = entries[2 * scene];
+    const PictureEntry& zoomed = entries[2 * scene + 1];
+    const Placement& drawn = kSlots[2 * scene];
+    const Placement& zoom = kSlots[2 * scene + 1];
+    const int cx = zoom.x - drawn.x, cy = zoom.y - drawn.y;
+    ASSERT_GE(cx, 2);
+    ASSERT_GE(cy, 2);
+    ASSERT_LT(cx + 2, under.width) << "the picture under the zoom does not reach its centre";
+    ASSERT_LT(cy + 2, under.height) << "the picture under the zoom does not reach its centre";
+    EXPECT_GE(MeanLuminance(under, cx, cy, 2), Percentile(under, 0.95));
+    EXPECT_GE(MeanLuminance(zoomed, zoomed.width / 2, zoomed.height / 2, 2), Percentile(zoomed, 0.9));
+  }
+}
+
+// Every picture fades into the black screen around it: its outermost row
+// and column of pixels are black or next to it.
+TEST(PictureFileTest, EdgesFadeIntoTheBlack) {
+  for (const PictureEntry& e : Entries()) {
+    for (int y = 0; y < e.height; ++y) {
+      for (int x = 0; x < e.width; ++x) {
+        if (x != 0 && y != 0 && x != e.width - 1 && y != e.height - 1) continue;
+        const uint8_t* rgb = &e.palette[3 * e.pixels[size_t(y) * e.width + x]];
+        ASSERT_LE(std::max({rgb[0], rgb[1], rgb[2]}), 3) << "pixel " << x << ", " << y;
+      }
+    }
+  }
+}
+
+// No stray pixels: no pixel stands out, brighter or darker than all eight
+// of its neighbours by more than a gradient's step (a lone star or a speck
+// of noise would). Edges, anti-aliased, pass through levels between their
+// sides.
+TEST(PictureFileTest, NoStrayPixels) {
+  int entry = 0;
+  for (const PictureEntry& e : Entries()) {
+    ++entry;
+    int stray = 0;
+    for (int y = 1; y + 1 < e.height && stray <= 5; ++y) {
+      for (int x = 1; x + 1 < e.width && stray <= 5; ++x) {
+        const int here = Luminance(e, x, y);
+        int low = 1 << 20, high = -1;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            if (!dx && !dy) continue;
+            low = std::min(low, Luminance(e, x + dx, y + dy));
+            high = std::max(high, Luminance(e, x + dx, y + dy));
+          }
+        }
+        // Luminance is in tenths of a DAC level: 8 levels.
+        if (here > high + 80 || here < low - 80) {
+          ++stray;
+          ADD_FAILURE() << "picture " << entry << ": stray pixel at " << x << ", " << y;
+        }
+      }
+    }
   }
 }
 

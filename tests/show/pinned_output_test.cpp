@@ -21,18 +21,18 @@ uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = 0xcbf29ce484222325
   return hash;
 }
 
-// Taken from the show as it stood before the speed and run-model work. The
-// single frames: the first picture after its fade, the middle of the first zoom,
+// Taken from the show with its current song and pictures; the speed and
+// run-model work kept the values pinned before it. The single frames: the first picture after its fade, the middle of the first zoom,
 // the second scene's picture and zoom, the logo at the end.
-constexpr size_t kSoundFrames = 2686109;
-constexpr uint64_t kSoundHash = 0x2b04bb8da337f67eull;
-constexpr uint64_t kFrameCount = 4269;
-constexpr uint64_t kAllFramesHash = 0xbbf2d4066439456aull;
-const std::pair<uint64_t, uint64_t> kPinnedFrames[] = {{600, 0xbdbec9c77936d134ull},
-                                                       {1180, 0x5d686377cfa5f4b4ull},
-                                                       {2300, 0xa7f470d075b13c79ull},
-                                                       {3250, 0xe3a7db28ddb9002aull},
-                                                       {4100, 0xd3c002a0cf469390ull}};
+constexpr size_t kSoundFrames = 1236376;
+constexpr uint64_t kSoundHash = 0xfaea5266e191731dull;
+constexpr uint64_t kFrameCount = 1965;
+constexpr uint64_t kAllFramesHash = 0x3ce3bcc2d5041077ull;
+const std::pair<uint64_t, uint64_t> kPinnedFrames[] = {{500, 0x23990510fec4c280ull},
+                                                       {685, 0x3016175a03280604ull},
+                                                       {1400, 0xac0f7e9628eb8499ull},
+                                                       {1591, 0xaa450b60d574253aull},
+                                                       {1900, 0x0b009218a8141331ull}};
 
 TEST(PinnedOutput, ShowSoundAndFramesAreAsPinned) {
   machine::MachineConfig config;

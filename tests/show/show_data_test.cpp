@@ -1,10 +1,12 @@
 // The show with its own generated files, brontile.mod and brontile.dat,
 // played by the real player on the assembled PC: the song brings the show
-// through its four synchronisation points on its first pass, and the card's
-// output does not clip.
+// through its four synchronisation points on its first pass, the screen
+// never stands still for long, and the card's output does not clip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -34,6 +36,15 @@ TEST(ShowData, SongTakesTheShowThroughItsPositionsInOrderWithoutClipping) {
     if (a != 0xFFFF) waits.push_back({what - kMarkShowStep, a, b});
     end = now;
   });
+  // The longest run of retraces that show the same image, from power-on.
+  uint64_t previous = 0, same = 0, longestStill = 0;
+  pc.vga.SetFrameListener([&](uint64_t, const machine::Frame& frame) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (uint8_t byte : frame.rgb) h = (h ^ byte) * 0x100000001b3ull;
+    same = h == previous ? same + 1 : 1;
+    previous = h;
+    longestStill = std::max(longestStill, same);
+  });
   machine::ProgramResult result = pc.machine.Run(ShowMain);
   pc.card.RunUntil(pc.machine.Now());
 
@@ -47,8 +58,14 @@ TEST(ShowData, SongTakesTheShowThroughItsPositionsInOrderWithoutClipping) {
     EXPECT_EQ(waits[i].row, expected[i].row);
   }
   // Each point was met on the song's first pass: order 7 comes well within
-  // 100 s, where a missed point would have cost a whole round of the song.
-  EXPECT_LT(end, machine::FromMilliseconds(100000));
+  // 40 s, where a missed point would have cost a whole round of the song.
+  EXPECT_LT(end, machine::FromMilliseconds(40000));
+  // The song reaches each point a few seconds after the fade or zoom before
+  // it: no picture (nor the black before a fade) stays still for more than
+  // 6 s of the 70 Hz retraces.
+  std::printf("longest still: %.2f s\n", longestStill / 70.0);
+  EXPECT_LE(longestStill, 6u * 70);
+  EXPECT_GT(longestStill, 70u) << "the frame listener saw no holds at all";
 
   // No sample sits at full scale for more than a few frames in a row.
   size_t run = 0, longest = 0;
@@ -58,7 +75,7 @@ TEST(ShowData, SongTakesTheShowThroughItsPositionsInOrderWithoutClipping) {
     longest = std::max(longest, run);
   }
   EXPECT_LE(longest, 3u);
-  EXPECT_GT(sink.FrameCount(), 44100u * 50);
+  EXPECT_GT(sink.FrameCount(), 44100u * 25);
 }
 
 }  // namespace

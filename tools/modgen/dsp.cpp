@@ -67,6 +67,18 @@ Loop ChooseLoop(double cyclesPerSample, int wantedLength) {
   return best;
 }
 
+void Saturate(std::vector<double>& signal, double drive) {
+  double largest = 0;
+  for (double v : signal) largest = std::fmax(largest, std::fabs(v));
+  if (largest == 0) return;
+  const auto shape = [](double x) {
+    x = std::fmax(-3, std::fmin(3, x));
+    return x * (27 + x * x) / (27 + 9 * x * x);
+  };
+  const double norm = shape(drive);
+  for (double& v : signal) v = shape(drive * v / largest) / norm;
+}
+
 std::vector<int8_t> Quantise(const std::vector<double>& signal, double peak) {
   double largest = 0;
   for (double v : signal) largest = std::fmax(largest, std::fabs(v));

@@ -63,6 +63,11 @@ struct Loop {
 // `cyclesPerSample`.
 Loop ChooseLoop(double cyclesPerSample, int wantedLength);
 
+// Soft saturation: the signal scaled to a peak of 1, driven by `drive` into
+// a smooth limit (a rational fit of tanh) and scaled back to a peak of 1.
+// It lowers the crest factor, so a sample gives more loudness per peak.
+void Saturate(std::vector<double>& signal, double drive);
+
 // Scales a signal so that its largest magnitude becomes `peak` (at most 127)
 // and rounds it to signed bytes.
 std::vector<int8_t> Quantise(const std::vector<double>& signal, double peak);

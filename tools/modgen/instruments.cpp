@@ -11,7 +11,7 @@ namespace modgen {
 namespace {
 
 constexpr double kTwoPi = 2 * kPi;
-constexpr double kPeak = 124;  // a little below full scale
+constexpr double kPeak = 127;
 
 int Samples(double seconds, double rate) { return int(seconds * rate) & ~1; }
 
@@ -24,25 +24,64 @@ void FadeTail(std::vector<double>& signal, double seconds, double rate) {
 
 double Attack(double t, double seconds) { return t < seconds ? t / seconds : 1; }
 
-// Cycles per sample of the fundamental that puts the instrument in tune, on
-// average, over the notes it plays (the card's rates are not exactly equal
-// tempered).
+// The card's rate of each note is not exactly equal tempered (whole units
+// of about 86 Hz). Cycles per sample of the fundamental that centres an
+// instrument's notes, as the card plays them, on equal temperament: half
+// way, in cents, between its sharpest and its flattest note.
 double Tuning(Instrument instrument, const NoteUsage& usage) {
   std::vector<int> notes;
   if (auto it = usage.find(instrument); it != usage.end()) notes = it->second;
-  if (notes.empty()) notes.push_back(12);
-  double sum = 0;
-  for (int n : notes) sum += MidiFrequency(BaseMidi(instrument) + n) / CardRate(n);
-  return sum / notes.size();
+  if (notes.empty()) notes.push_back(26);
+  double low = 1e9, high = 0;
+  for (int n : notes) {
+    const double ratio = MidiFrequency(BaseMidi(instrument) + n) / CardRate(n);
+    low = std::min(low, ratio);
+    high = std::max(high, ratio);
+  }
+  return std::sqrt(low * high);
 }
 
+// The worst error in cents over the instrument's notes when its sample's
+// fundamental is `cyclesPerSample`; the generator refuses more than 6.
+void CheckIntonation(Instrument instrument, const NoteUsage& usage, double cyclesPerSample, const char* name) {
+  const auto it = usage.find(instrument);
+  if (it == usage.end()) return;
+  for (int n : it->second) {
+    const double played = CardRate(n) * cyclesPerSample;
+    const double cents = 1200 * std::log2(played / MidiFrequency(BaseMidi(instrument) + n));
+    if (std::fabs(cents) > 6) throw std::logic_error(std::string(name) + " out of tune on a note");
+  }
+}
+
+// The card interpolates from a loop's last byte into a copy of that byte,
+// not into the loop's first byte: a loop is seamless when its last byte
+// equals its first. The instruments are built symmetric about the seam, so
+// the two agree up to rounding; this makes them equal.
+void SealLoop(Sample& s) {
+  if (!s.loopLength) return;
+  int8_t& last = s.data[s.loopStart + s.loopLength - 1];
+  const int8_t first = s.data[s.loopStart];
+  if (std::abs(last - first) > 2) throw std::logic_error(s.name + ": loop seam does not meet");
+  last = first;
+}
+
+double Cos(double x) { return Sin(x + kPi / 2); }
+
 // Additive tone of harmonics k = 1.. below the sample's Nyquist limit, with
-// amplitudes from `harmonic(k, t)`, phase-continuous at cyclesPerSample.
+// amplitudes from `harmonic(k, t)`: cosines of the phase counted from the
+// loop's seam, so the tone is symmetric about it.
 template <typename Harmonic>
 double Partials(double phase, double cyclesPerSample, double t, Harmonic harmonic) {
   double sum = 0;
-  for (int k = 1; k * cyclesPerSample < 0.45; ++k) sum += harmonic(k, t) * Sin(kTwoPi * k * phase);
+  for (int k = 1; k * cyclesPerSample < 0.45; ++k) sum += harmonic(k, t) * Cos(kTwoPi * k * phase);
   return sum;
+}
+
+// Phase at sample i of a tone of c cycles per sample, counted from the seam
+// half a sample before the loop's first sample, reduced to [0, 1).
+double SeamPhase(size_t i, int loopStart, double c) {
+  const double phase = (double(i) - loopStart + 0.5) * c;
+  return phase - std::floor(phase);
 }
 
 // A two-pole low-pass response with a resonant bump at the cut-off, for a
@@ -68,6 +107,7 @@ Sample Kick(double rate) {
     s[i] = x / (1 + 0.3 * std::fabs(x));  // a gentle saturation for weight
   }
   FadeTail(s, 0.01, rate);
+  Saturate(s, 3.0);
   return {"kick", Quantise(s, kPeak), 0, 0, DefaultVolume(kKick)};
 }
 
@@ -83,6 +123,7 @@ Sample Snare(double rate) {
     s[i] = (tone + rattle) * Attack(t, 0.0005);
   }
   FadeTail(s, 0.01, rate);
+  Saturate(s, 3.0);
   return {"snare", Quantise(s, kPeak), 0, 0, DefaultVolume(kSnare)};
 }
 
@@ -112,23 +153,28 @@ constexpr double kCrashTones[6] = {241, 389, 422, 563, 701, 877};
 Sample ClosedHat(double rate) {
   auto s = Metal(Samples(0.08, rate), rate, 0x4a7c, kHatTones, 6500, 0.02, 0.0003);
   FadeTail(s, 0.005, rate);
+  Saturate(s, 2.0);
   return {"closed hat", Quantise(s, kPeak), 0, 0, DefaultVolume(kClosedHat)};
 }
 
 Sample OpenHat(double rate) {
   auto s = Metal(Samples(0.36, rate), rate, 0x09e7, kHatTones, 6000, 0.15, 0.0005);
   FadeTail(s, 0.03, rate);
+  Saturate(s, 2.0);
   return {"open hat", Quantise(s, kPeak), 0, 0, DefaultVolume(kOpenHat)};
 }
 
 Sample Crash(double rate) {
   auto s = Metal(Samples(1.10, rate), rate, 0xc4a5, kCrashTones, 2500, 0.35, 0.002);
   FadeTail(s, 0.08, rate);
+  Saturate(s, 2.0);
   return {"crash", Quantise(s, kPeak), 0, 0, DefaultVolume(kCrash)};
 }
 
 // Band-limited noise that loops seamlessly: the filters run round the loop
-// twice and the second pass is kept, so the end leads into the start.
+// twice and the second pass is kept, so the end leads into the start; the
+// loop then starts where two neighbouring bytes are equal, which makes the
+// card's seam exact.
 Sample NoiseSweep(double rate) {
   const int length = 4096;
   std::vector<double> white(length), s(length);
@@ -138,12 +184,18 @@ Sample NoiseSweep(double rate) {
   LowPass high(5000 / rate);
   for (int pass = 0; pass < 2; ++pass)
     for (int i = 0; i < length; ++i) s[i] = high.Process(low.Process(white[i]));
-  return {"noise sweep", Quantise(s, kPeak), 0, length, DefaultVolume(kNoise)};
+  Saturate(s, 2.5);
+  std::vector<int8_t> bytes = Quantise(s, kPeak);
+  int start = 1;
+  while (start < length && bytes[start] != bytes[start - 1]) ++start;
+  if (start == length) throw std::logic_error("noise sweep: no place for the seam");
+  std::rotate(bytes.begin(), bytes.begin() + start, bytes.end());
+  return {"noise sweep", bytes, 0, length, DefaultVolume(kNoise)};
 }
 
 // A filtered sawtooth with a short filter sweep, looped once it settles.
-Sample Bass(double cyclesPerSample, double rate) {
-  const Loop loop = ChooseLoop(cyclesPerSample, 1024);
+Sample Bass(double cyclesPerSample, double rate, Instrument instrument, const char* name) {
+  const Loop loop = ChooseLoop(cyclesPerSample, 2048);
   const double c = loop.CyclesPerSample();
   const double f0 = c * rate;  // fundamental in Hz at the reference rate
   const int attack = Samples(0.16, rate);
@@ -153,83 +205,136 @@ Sample Bass(double cyclesPerSample, double rate) {
     const double t = std::min(i / rate, settle);
     const double cutoff = 480 + 1900 * Exp(-t / 0.045);
     const double level = (0.8 + 0.2 * Exp(-t / 0.06)) * Attack(i / rate, 0.004);
-    const double phase = i * c;
-    s[i] = level * Partials(phase - std::floor(phase), c, t, [&](int k, double) {
+    s[i] = level * Partials(SeamPhase(i, attack, c), c, t, [&](int k, double) {
              return Filter(k * f0, cutoff, 0.8) / k;
            });
   }
-  return {"bass", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kBass)};
+  Saturate(s, 3.0);
+  return {name, Quantise(s, kPeak), attack, loop.length, DefaultVolume(instrument), c};
 }
 
-// Two sawtooths a few cents apart (one cycle apart over the loop) with a
-// brightness that settles after the attack.
+// Two sawtooths a cycle either side of the note over a long loop (a few
+// cents apart, beating slowly), with a brightness that settles after the
+// attack. Their mean is the note itself.
 Sample Lead(double cyclesPerSample, double rate) {
-  const Loop loop = ChooseLoop(cyclesPerSample, 4096);
-  const double c1 = loop.CyclesPerSample();
+  const Loop loop = ChooseLoop(cyclesPerSample, 8192);
+  const double c1 = double(loop.cycles - 1) / loop.length;
   const double c2 = double(loop.cycles + 1) / loop.length;
   const int attack = Samples(0.12, rate);
   const double settle = attack / rate;
   std::vector<double> s(attack + loop.length);
   for (size_t i = 0; i < s.size(); ++i) {
     const double t = std::min(i / rate, settle);
-    const double cutoff = 1900 + 2200 * Exp(-t / 0.05);
+    const double cutoff = 2600 + 2200 * Exp(-t / 0.05);
     const double level = (0.85 + 0.15 * Exp(-t / 0.05)) * Attack(i / rate, 0.006);
     double sum = 0;
     for (double c : {c1, c2}) {
-      const double phase = i * c;
-      sum += Partials(phase - std::floor(phase), c, t, [&](int k, double) {
+      sum += Partials(SeamPhase(i, attack, c), c, t, [&](int k, double) {
         return Filter(k * c * rate, cutoff, 0.4) / k;
       });
     }
     s[i] = level * sum;
   }
-  return {"lead", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kLead)};
+  Saturate(s, 3.0);
+  return {"lead", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kLead), loop.CyclesPerSample()};
+}
+
+// The loop length for a chord whose every tone is a whole number of cycles
+// in it: root, third, fifth and octave as close to equal temperament, and
+// the root as close to cyclesPerSample, as lengths up to 32,768 allow.
+struct ChordLoop {
+  int length;
+  int cycles[4];
+};
+ChordLoop ChooseChordLoop(double cyclesPerSample, const int (&intervals)[4]) {
+  ChordLoop best{};
+  double bestError = 1e9;
+  for (int length = 16384; length <= 32768; length += 2) {
+    const int root = int(std::floor(cyclesPerSample * length + 0.5));
+    ChordLoop candidate{length, {}};
+    double error = std::fabs(std::log2(root / (cyclesPerSample * length)));
+    for (int tone = 0; tone < 4; ++tone) {
+      const double wanted = root * SemitoneRatio(intervals[tone]);
+      candidate.cycles[tone] = int(std::floor(wanted + 0.5));
+      error = std::max(error, std::fabs(std::log2(candidate.cycles[tone] / wanted)));
+    }
+    if (error < bestError) {
+      bestError = error;
+      best = candidate;
+    }
+  }
+  if (bestError * 1200 > 1.5) throw std::logic_error("no chord loop in tune");
+  return best;
 }
 
 // A chord of detuned voices: root, third, fifth and octave, three voices
-// each, every partial a whole number of cycles in the long loop. The swell
-// of the attack lies before the loop.
+// each a cycle apart over the long loop, every partial a whole number of
+// cycles in it. The swell of the attack lies before the loop.
 Sample Pad(double cyclesPerSample, double rate, Chord chord) {
-  const int loopLength = 8192;
   const int attack = Samples(0.40, rate);
   const int intervals[4] = {0, chord == Chord::kMajor ? 4 : 3, 7, 12};
   const double weights[4] = {1.0, 0.8, 0.75, 0.45};
+  const ChordLoop loop = ChooseChordLoop(cyclesPerSample, intervals);
   struct Partial {
     double cycles;  // per sample
     double amplitude;
-    double phase;
   };
-  std::vector<Partial> partials;
-  Noise phases(chord == Chord::kMajor ? 0x3a1 : 0x3a2);
-  for (int tone = 0; tone < 4; ++tone) {
-    const int cycles = int(std::floor(cyclesPerSample * SemitoneRatio(intervals[tone]) * loopLength + 0.5));
-    for (int detune : {-1, 0, 1}) {
-      for (int k = 1; k <= 6; ++k) {
-        const double c = double(k * (cycles + detune)) / loopLength;
-        if (c >= 0.45) break;
-        const double amplitude = weights[tone] / (k * std::sqrt(double(k))) * (detune ? 0.7 : 1.0);
-        partials.push_back({c, amplitude, phases.Next()});
+  // Cosines about the seam, each with a sign: symmetric there. Of a few
+  // sets of random signs the one with the lowest crest is kept: the chord
+  // is as loud as it can be for its peak without any distortion.
+  const auto chordOf = [&](uint32_t seed) {
+    std::vector<Partial> partials;
+    Noise signs(seed);
+    for (int tone = 0; tone < 4; ++tone) {
+      for (int detune : {-1, 0, 1}) {
+        for (int k = 1; k <= 6; ++k) {
+          const double c = double(k * (loop.cycles[tone] + detune)) / loop.length;
+          if (c >= 0.45) break;
+          const double sign = signs.Next() < 0 ? -1 : 1;
+          const double amplitude = weights[tone] / (k * std::sqrt(double(k))) * (detune ? 0.7 : 1.0);
+          partials.push_back({c, sign * amplitude});
+        }
       }
     }
+    return partials;
+  };
+  const auto crest = [&](const std::vector<Partial>& partials) {
+    double peak = 0, power = 0;
+    for (int i = 0; i < loop.length; i += 3) {
+      double sum = 0;
+      for (const Partial& p : partials) sum += p.amplitude * Cos(kTwoPi * SeamPhase(i, 0, p.cycles));
+      peak = std::fmax(peak, std::fabs(sum));
+      power += sum * sum;
+    }
+    return peak / std::sqrt(power / (loop.length / 3));
+  };
+  const uint32_t base = chord == Chord::kMajor ? 0x3a100 : 0x3a200;
+  std::vector<Partial> partials = chordOf(base);
+  double best = crest(partials);
+  for (uint32_t seed = base + 1; seed < base + 12; ++seed) {
+    std::vector<Partial> candidate = chordOf(seed);
+    const double c = crest(candidate);
+    if (c < best) {
+      best = c;
+      partials = std::move(candidate);
+    }
   }
-  std::vector<double> s(attack + loopLength);
+  std::vector<double> s(attack + loop.length);
   for (size_t i = 0; i < s.size(); ++i) {
     double sum = 0;
-    for (const Partial& p : partials) {
-      const double phase = i * p.cycles + p.phase;
-      sum += p.amplitude * Sin(kTwoPi * (phase - std::floor(phase)));
-    }
+    for (const Partial& p : partials) sum += p.amplitude * Cos(kTwoPi * SeamPhase(i, attack, p.cycles));
     const double x = std::min(double(i) / attack, 1.0);
     s[i] = sum * x * x * (3 - 2 * x);
   }
-  return {chord == Chord::kMajor ? "pad major" : "pad minor", Quantise(s, kPeak), attack, loopLength,
-          DefaultVolume(chord == Chord::kMajor ? kPadMajor : kPadMinor)};
+  Saturate(s, 3.0);
+  return {chord == Chord::kMajor ? "pad major" : "pad minor", Quantise(s, kPeak), attack, loop.length,
+          DefaultVolume(chord == Chord::kMajor ? kPadMajor : kPadMinor), double(loop.cycles[0]) / loop.length};
 }
 
 // A bright pulse wave that decays quickly to a quiet sustain: each stroke of
 // an arpeggio plucks it again.
 Sample Pluck(double cyclesPerSample, double rate) {
-  const Loop loop = ChooseLoop(cyclesPerSample, 512);
+  const Loop loop = ChooseLoop(cyclesPerSample, 1024);
   const double c = loop.CyclesPerSample();
   const int attack = Samples(0.30, rate);
   const double settle = attack / rate;
@@ -238,20 +343,21 @@ Sample Pluck(double cyclesPerSample, double rate) {
     const double t = std::min(i / rate, settle);
     const double cutoff = 1300 + 3500 * Exp(-t / 0.04);
     const double level = (0.22 + 0.78 * Exp(-t / 0.08)) * Attack(i / rate, 0.002);
-    const double phase = i * c;
-    s[i] = level * Partials(phase - std::floor(phase), c, t, [&](int k, double) {
+    s[i] = level * Partials(SeamPhase(i, attack, c), c, t, [&](int k, double) {
              return Filter(k * c * rate, cutoff, 0.3) * Sin(kPi * k * 0.25) / k;
            });
   }
-  return {"pluck", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kPluck)};
+  Saturate(s, 2.5);
+  return {"pluck", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kPluck), c};
 }
 
 }  // namespace
 
 std::vector<Sample> BuildInstruments(const NoteUsage& usage) {
-  // Melodic samples are made at the rate their C-2 plays at; drums at the
-  // rate of the note they are always played at.
-  const double melodicRate = CardRate(12);
+  // Melodic samples are made at the rate of note 26, the middle of the
+  // notes they play at; drums at the rate of the note they are always
+  // played at.
+  const double melodicRate = CardRate(26);
   const double drumRate = CardRate(DrumNote(kKick));
   const double hatRate = CardRate(DrumNote(kClosedHat));
   std::vector<Sample> samples;
@@ -261,11 +367,17 @@ std::vector<Sample> BuildInstruments(const NoteUsage& usage) {
   samples.push_back(OpenHat(hatRate));
   samples.push_back(Crash(drumRate));
   samples.push_back(NoiseSweep(drumRate));
-  samples.push_back(Bass(Tuning(kBass, usage), melodicRate));
-  samples.push_back(Lead(Tuning(kLead, usage), melodicRate));
-  samples.push_back(Pad(Tuning(kPadMajor, usage), melodicRate, Chord::kMajor));
-  samples.push_back(Pad(Tuning(kPadMinor, usage), melodicRate, Chord::kMinor));
-  samples.push_back(Pluck(Tuning(kPluck, usage), melodicRate));
+  const auto tone = [&](Instrument instrument, Sample sample) {
+    CheckIntonation(instrument, usage, sample.pitch, sample.name.c_str());
+    samples.push_back(std::move(sample));
+  };
+  tone(kBass, Bass(Tuning(kBass, usage), melodicRate, kBass, "bass"));
+  tone(kBassHigh, Bass(Tuning(kBassHigh, usage), melodicRate, kBassHigh, "bass high"));
+  tone(kLead, Lead(Tuning(kLead, usage), melodicRate));
+  tone(kPadMajor, Pad(Tuning(kPadMajor, usage), melodicRate, Chord::kMajor));
+  tone(kPadMinor, Pad(Tuning(kPadMinor, usage), melodicRate, Chord::kMinor));
+  tone(kPluck, Pluck(Tuning(kPluck, usage), melodicRate));
+  for (Sample& s : samples) SealLoop(s);
   if (samples.size() != kInstrumentCount) throw std::logic_error("instrument list out of step");
   return samples;
 }

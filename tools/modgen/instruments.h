@@ -1,5 +1,5 @@
-// The song's instruments, synthesised: drums, a bass, a lead, two chord
-// pads, a plucked arpeggio voice and a noise sweep.
+// The song's instruments, synthesised: drums, a bass in two registers, a
+// lead, two chord pads, a plucked arpeggio voice and a noise sweep.
 #pragma once
 #include <vector>
 
@@ -9,8 +9,8 @@
 namespace modgen {
 
 // All samples in instrument order (sample 1 first). Melodic instruments are
-// tuned to sound in tune on average over the notes they are played at, as
-// the card plays them.
+// tuned so that every note they are played at, as the card plays it, lies
+// within 6 cents of equal temperament; the build fails otherwise.
 std::vector<Sample> BuildInstruments(const NoteUsage& usage);
 
 }  // namespace modgen

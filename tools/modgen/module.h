@@ -17,6 +17,7 @@ struct Sample {
   int loopStart = 0;         // bytes, even
   int loopLength = 0;        // bytes, even; 0 = plays once
   uint8_t volume = 64;
+  double pitch = 0;  // a tone's fundamental in cycles per sample, for the tuning check
 };
 
 struct Cell {

@@ -38,15 +38,22 @@ Effect Tempo(int bpm) {
   if (bpm < 32 || bpm > 255) throw std::out_of_range("tempo outside 32..255");
   return Make(0xF, bpm);
 }
+Effect PatternBreak(int row) {
+  if (row < 0 || row > 63) throw std::out_of_range("break row outside 0..63");
+  return Make(0xD, (row / 10) << 4 | row % 10);  // two decimal digits
+}
 }  // namespace fx
 
 int BaseMidi(Instrument instrument) {
   switch (instrument) {
-    case kBass: return 24;
-    case kLead:
+    // Each instrument's notes fall within note indexes 17..34, where the
+    // card's rates lie closest to equal temperament (see tuning.h).
+    case kBass: return 11;      // E1 .. A2
+    case kBassHigh: return 23;  // E2 .. A3
+    case kLead: return 48;      // G4 .. A5
     case kPadMajor:
-    case kPadMinor:
-    case kPluck: return 48;
+    case kPadMinor: return 32;  // chords on E3 .. D4
+    case kPluck: return 47;     // E4 .. A5 with the arpeggio's steps
     default: throw std::invalid_argument("not a melodic instrument");
   }
 }
@@ -65,17 +72,18 @@ int DrumNote(Instrument instrument) {
 
 uint8_t DefaultVolume(Instrument instrument) {
   switch (instrument) {
-    case kKick: return 64;
-    case kSnare: return 52;
-    case kClosedHat: return 30;
-    case kOpenHat: return 20;
-    case kCrash: return 34;
-    case kNoise: return 30;
-    case kBass: return 50;
-    case kLead: return 48;
+    case kKick: return 60;
+    case kSnare: return 60;
+    case kClosedHat: return 44;
+    case kOpenHat: return 34;
+    case kCrash: return 44;
+    case kNoise: return 40;
+    case kBass:
+    case kBassHigh: return 64;
+    case kLead: return 64;
     case kPadMajor:
-    case kPadMinor: return 28;
-    case kPluck: return 30;
+    case kPadMinor: return 50;
+    case kPluck: return 48;
   }
   throw std::invalid_argument("no such instrument");
 }
@@ -166,7 +174,7 @@ void Score::Grid(int firstRow, int channel, const std::string& grid, const std::
 }
 
 std::vector<MelodyNote> Score::Melody(int firstRow, int channel, Instrument instrument,
-                                      const std::string& text) {
+                                      const std::string& text, int volume) {
   std::vector<MelodyNote> notes;
   std::istringstream tokens(text);
   std::string token;
@@ -198,7 +206,8 @@ std::vector<MelodyNote> Score::Melody(int firstRow, int channel, Instrument inst
         Note(row, channel, instrument, midi, fx::TonePortamento(speed));
         if (length > 1) Put(row + 1, channel, fx::TonePortamento(0));
       } else {
-        Note(row, channel, instrument, midi, delayed ? fx::NoteDelay(3) : Effect{});
+        const Effect plain = volume >= 0 ? fx::SetVolume(volume) : Effect{};
+        Note(row, channel, instrument, midi, delayed ? fx::NoteDelay(3) : plain);
       }
       if (vibrato)
         for (int r = row + 2; r < row + length; ++r) Put(r, channel, fx::Vibrato(5, VibratoDepth(period)));
@@ -220,16 +229,17 @@ void Score::Echo(const std::vector<MelodyNote>& notes, int delay, int channel, I
   }
 }
 
-void Score::BassBar(int firstRow, int channel, Instrument instrument, int rootMidi, const std::string& rhythm) {
+void Score::BassBar(int firstRow, int channel, Instrument instrument, Instrument high, int rootMidi,
+                    const std::string& rhythm, int volume) {
+  const Effect level = volume >= 0 ? fx::SetVolume(volume) : Effect{};
   if (rhythm.size() != 16) throw std::invalid_argument("a bass bar has 16 rows");
   for (int i = 0; i < 16; ++i) {
     const char c = rhythm[i];
     const int row = firstRow + i;
     switch (c) {
-      case 'R': Note(row, channel, instrument, rootMidi); break;
-      case 'O': Note(row, channel, instrument, rootMidi + 12); break;
-      case 'F': Note(row, channel, instrument, rootMidi + 7); break;
-      case 'T': Note(row, channel, instrument, rootMidi + 19); break;
+      case 'R': Note(row, channel, instrument, rootMidi, level); break;
+      case 'O': Note(row, channel, high, rootMidi + 12, level); break;
+      case 'F': Note(row, channel, instrument, rootMidi + 7, level); break;
       case '-': Put(row, channel, fx::SetVolume(0)); break;
       case '.': break;
       default: throw std::invalid_argument(std::string("bass mark: ") + c);
@@ -253,6 +263,15 @@ void Score::ArpeggioBar(int firstRow, int channel, Instrument instrument, int ro
     Record(instrument, root + third);
     Record(instrument, root + 7);
   }
+}
+
+void Score::Break(int row, int nextRow) {
+  for (int channel = 0; channel < kChannels; ++channel) {
+    if (HasEffect(row, channel)) continue;
+    Put(row, channel, fx::PatternBreak(nextRow));
+    return;
+  }
+  throw std::logic_error("no free effect column for a pattern break");
 }
 
 void Score::VolumeRamp(int first, int last, int channel, int from, int to) {

@@ -30,6 +30,8 @@ Effect NoteCut(int tick);
 Effect NoteDelay(int tick);
 Effect Speed(int ticksPerRow);
 Effect Tempo(int bpm);
+// Ends the pattern after this row; the next order starts at `row`.
+Effect PatternBreak(int row);
 }  // namespace fx
 
 // The module's samples, numbered as they are stored.
@@ -40,7 +42,8 @@ enum Instrument : uint8_t {
   kOpenHat,
   kCrash,
   kNoise,
-  kBass,
+  kBass,      // roots and fifths
+  kBassHigh,  // the same bass an octave up: each sample keeps its notes in tune
   kLead,
   kPadMajor,
   kPadMinor,
@@ -92,21 +95,26 @@ class Score {
   // A melody: tokens "E5:6" (pitch and length in rows), "-:4" a rest (volume
   // 0), with marks after the length: '~' vibrato on the held rows, '/' a
   // glide into the note (tone portamento), '!' the note delayed by half a row.
+  // A `volume` of 0..63 plays every note at it instead of the sample's.
   std::vector<MelodyNote> Melody(int firstRow, int channel, Instrument instrument,
-                                 const std::string& text);
+                                 const std::string& text, int volume = -1);
   // The notes again `delay` rows later at a lower volume, those that then
   // start within rows firstRow..lastRow.
   void Echo(const std::vector<MelodyNote>& notes, int delay, int channel, Instrument instrument,
             int volume, int firstRow = 0, int lastRow = kRows - 1);
 
-  // A bass bar of 16 rows over a root: 'R' root, 'O' octave, 'F' fifth,
-  // 'T' the octave's fifth, '-' volume 0, '.' hold.
-  void BassBar(int firstRow, int channel, Instrument instrument, int rootMidi, const std::string& rhythm);
+  // A bass bar of 16 rows over a root: 'R' root, 'O' octave (on `high`),
+  // 'F' fifth, '-' volume 0, '.' hold.
+  void BassBar(int firstRow, int channel, Instrument instrument, Instrument high, int rootMidi,
+               const std::string& rhythm, int volume = -1);
   // A chord as one note of a chord sample, rooted at rootMidi.
   void PadChord(int row, int channel, int rootMidi, Chord chord, Effect effect = {});
   // Arpeggiated chord strokes on each 'x' of a 16-row rhythm.
   void ArpeggioBar(int firstRow, int channel, Instrument instrument, int rootMidi, Chord chord,
                    const std::string& rhythm);
+
+  // Ends the pattern after `row`: the next order begins at its row `nextRow`.
+  void Break(int row, int nextRow);
 
   // Moves a channel's volume from `from` to `to` over rows first..last with
   // volume slides, and sets it outright on rows that name a sample (which

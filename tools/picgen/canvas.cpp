@@ -5,8 +5,6 @@
 namespace picgen {
 namespace {
 
-constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-
 uint32_t Hash(int x, int y, uint32_t seed) {
   uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
   h ^= h >> 13;
@@ -22,21 +20,6 @@ double Clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 double Smoothstep(double edge0, double edge1, double v) {
   const double t = Clamp01((v - edge0) / (edge1 - edge0));
   return t * t * (3 - 2 * t);
-}
-
-double DitherThreshold(int x, int y) { return (kBayer[y & 3][x & 3] + 0.5) / 16; }
-
-uint8_t Shade(Ramp ramp, double level, int x, int y) {
-  const double position = Clamp01(level) * (kRampSize - 1);
-  const double threshold = DitherThreshold(x, y);
-  int step = int(std::floor(position));
-  if (position - step > threshold) ++step;
-  if (step > kRampSize - 1) step = kRampSize - 1;
-  return uint8_t(ramp * kRampSize + step);
-}
-
-uint8_t ShadeFlat(Ramp ramp, double level) {
-  return uint8_t(ramp * kRampSize + int(std::floor(Clamp01(level) * (kRampSize - 1) + 0.5)));
 }
 
 double Log2(double v) {
@@ -75,16 +58,61 @@ double FractalNoise(double x, double y, int octaves, uint32_t seed) {
   return sum / total;
 }
 
-void Frame(Image& image) {
-  const uint8_t light = ShadeFlat(kGrey, 0.85), dark = ShadeFlat(kGrey, 0.1);
-  for (int x = 0; x < image.width; ++x) {
-    image.At(x, 0) = image.At(x, image.height - 1) = light;
-    if (x > 0 && x < image.width - 1) image.At(x, 1) = image.At(x, image.height - 2) = dark;
+double EdgeFade(double x, double y, int width, int height, double margin) {
+  const double d = std::fmin(std::fmin(x, width - x), std::fmin(y, height - y) * kPixelAspect);
+  return Smoothstep(0.5, margin, d);
+}
+
+Image Render(int width, int height, const std::function<Shade(double x, double y)>& at) {
+  constexpr int kSub = 3;  // samples across and down each pixel
+  std::vector<Ramp> ramps(size_t(width) * height);
+  std::vector<double> levels(size_t(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double byRamp[kRampCount] = {}, total = 0;
+      for (int j = 0; j < kSub; ++j) {
+        for (int i = 0; i < kSub; ++i) {
+          const Shade s = at(x + (i + 0.5) / kSub, y + (j + 0.5) / kSub);
+          const double level = Clamp01(s.level);
+          byRamp[s.ramp] += level + 1e-9;  // an all-black pixel keeps its ramp
+          total += level;
+        }
+      }
+      // The ramp that gives the pixel most of its light, at the pixel's
+      // mean level: an edge blends into what lies beside it.
+      int ramp = 0;
+      for (int r = 1; r < kRampCount; ++r)
+        if (byRamp[r] > byRamp[ramp]) ramp = r;
+      ramps[size_t(y) * width + x] = Ramp(ramp);
+      levels[size_t(y) * width + x] = total / (kSub * kSub) * (kRampSize - 1);
+    }
   }
-  for (int y = 0; y < image.height; ++y) {
-    image.At(0, y) = image.At(image.width - 1, y) = light;
-    if (y > 0 && y < image.height - 1) image.At(1, y) = image.At(image.width - 2, y) = dark;
+  // Floyd-Steinberg, a serpentine scan; the error stays within a ramp.
+  Image image(width, height);
+  for (int y = 0; y < height; ++y) {
+    const bool right = y % 2 == 0;
+    for (int n = 0; n < width; ++n) {
+      const int x = right ? n : width - 1 - n;
+      const size_t i = size_t(y) * width + x;
+      const double wanted = levels[i];
+      int step = int(std::floor(wanted + 0.5));
+      step = step < 0 ? 0 : step > kRampSize - 1 ? kRampSize - 1 : step;
+      image.At(x, y) = uint8_t(ramps[i] * kRampSize + step);
+      const double error = wanted - step;
+      const int ahead = right ? 1 : -1;
+      auto spread = [&](int dx, int dy, double share) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx < 0 || nx >= width || ny >= height) return;
+        const size_t k = size_t(ny) * width + nx;
+        if (ramps[k] == ramps[i]) levels[k] += error * share;
+      };
+      spread(ahead, 0, 7.0 / 16);
+      spread(-ahead, 1, 3.0 / 16);
+      spread(0, 1, 5.0 / 16);
+      spread(ahead, 1, 1.0 / 16);
+    }
   }
+  return image;
 }
 
 }  // namespace picgen

@@ -1,8 +1,12 @@
-// A picture as picgen draws it: colour indexes into the shared palette, and
-// the shading helpers that turn a level into an index of one colour ramp.
+// A picture as picgen draws it: colour indexes into the shared palette. The
+// pictures are described as a shade (a colour ramp and a level on it) at
+// any point; Render samples that several times per pixel, so every edge is
+// anti-aliased, and spreads the rounding of each level to a ramp entry over
+// the neighbouring pixels (error diffusion), so gradients show no bands.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace picgen {
@@ -21,19 +25,22 @@ struct Image {
   uint8_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 
-// The palette is eight ramps of 32 colours, dark to light.
-enum Ramp : uint8_t { kSky, kDusk, kGreen, kEarth, kGrey, kWater, kFire, kGold };
-constexpr int kRampSize = 32;
+// The palette is four ramps of 64 colours, each from black up to its
+// lightest colour (see palette.cpp).
+enum Ramp : uint8_t { kDusk, kGold, kSea, kStone };
+constexpr int kRampCount = 4;
+constexpr int kRampSize = 64;
 
-// The 4 x 4 ordered-dither threshold at (x, y), in (0, 1).
-double DitherThreshold(int x, int y);
+// A colour as the pictures describe it: `level` 0 is black, 1 the ramp's
+// lightest colour.
+struct Shade {
+  Ramp ramp;
+  double level;
+};
 
-// The colour of `level` (0 darkest .. 1 lightest) on a ramp, with 4 x 4
-// ordered dithering between neighbouring colours at (x, y).
-uint8_t Shade(Ramp ramp, double level, int x, int y);
-// The same without dithering: for pictures that are zoomed, where a dither
-// pattern would shimmer.
-uint8_t ShadeFlat(Ramp ramp, double level);
+// The picture of `width` x `height` whose point (x, y), in pixel units with
+// (0, 0) the top-left corner of the top-left pixel, has the shade `at`.
+Image Render(int width, int height, const std::function<Shade(double x, double y)>& at);
 
 double Clamp01(double v);
 double Smoothstep(double edge0, double edge1, double v);
@@ -46,7 +53,8 @@ double ValueNoise(double x, double y, uint32_t seed);
 // Sum of `octaves` noise layers, each twice as fine and half as strong.
 double FractalNoise(double x, double y, int octaves, uint32_t seed);
 
-// A frame of two one-pixel lines round the edge: light outside, dark inside.
-void Frame(Image& image);
+// 1 inside, falling smoothly to 0 at the picture's edge over `margin`
+// pixels: the pictures fade into the black screen around them.
+double EdgeFade(double x, double y, int width, int height, double margin);
 
 }  // namespace picgen

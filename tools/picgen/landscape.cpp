@@ -5,77 +5,65 @@
 namespace picgen {
 namespace {
 
-constexpr int kWidth = 248, kHeight = 100;
-constexpr double kHorizon = 60;
-constexpr double kSunX = 160, kSunY = 47, kSunRadius = 13;
+constexpr int kWidth = 232, kHeight = 132;
+// The sun's centre sits on the horizon, on the centre of the first zoom.
+constexpr double kSunX = kLandscapeSunX + 0.5, kHorizon = kLandscapeSunY + 0.5, kSunRadius = 12;
 
-struct Colour {
-  Ramp ramp;
-  double level;
-};
-
-double Ridge(double x, double base, double height, double scale, uint32_t seed) {
-  return base - height * FractalNoise(x / scale, 0.5, 5, seed);
+double SunDistance(double x, double y) {
+  const double dx = x - kSunX, dy = (y - kHorizon) * kPixelAspect;
+  return std::sqrt(dx * dx + dy * dy);
 }
 
-// The top of the near hills: they rise at both sides and leave the middle
-// of the lake open, down to a strip of shore along the bottom.
-double NearHill(double x) {
-  const double side = std::fabs(x - kWidth * 0.5) / (kWidth * 0.5);
-  const double shore = kHeight - 5 - 4 * FractalNoise(x / 14, 4.5, 3, 37);
-  const double rise = (shore - kHorizon + 24) * Smoothstep(0.3, 1.0, side);
-  return shore - rise * (0.7 + 0.3 * FractalNoise(x / 18, 2.5, 4, 31));
+// The top of the headlands: high at both sides, open in the middle where
+// the sun goes down.
+double Headland(double x) {
+  const double left = Smoothstep(100, 10, x), right = Smoothstep(160, 228, x);
+  const double rise = 44 * left * left + 34 * right * right;
+  return kHorizon - rise * (0.75 + 0.25 * FractalNoise(x / 16, 3.5, 2, 11));
 }
 
-// What lies above the horizon at (x, y): sky, sun or one of the ridges.
-Colour Above(double x, double y) {
-  const double farRidge = Ridge(x, kHorizon, 22, 40, 11);
-  const double midRidge = Ridge(x, kHorizon + 2, 14, 22, 21);
-  if (y >= midRidge) return {kEarth, 0.10 + 0.10 * (y - midRidge) / 14};
-  if (y >= farRidge) {
-    // Haze: the far ridge is lit from behind, lighter near its crest.
-    return {kDusk, 0.30 - 0.12 * Smoothstep(0, 10, y - farRidge)};
+// What lies above the horizon at (x, y): sky, sun or headland.
+Shade Above(double x, double y) {
+  const double sun = SunDistance(x, y);
+  const double top = Headland(x);
+  if (y >= top) {
+    // Rock in the dusk's darkest blues, with a rim of light along the
+    // crest; in the sky's ramp, so its edge blends into the sky.
+    const double rim = 0.12 * Smoothstep(3, 0, y - top) * (0.5 + 0.5 * Smoothstep(90, 20, std::fabs(x - kSunX)));
+    return {kDusk, 0.08 + 0.07 * FractalNoise(x / 5, y / 4, 3, 13) + rim};
   }
-  const double dx = x - kSunX, dy = (y - kSunY) * kPixelAspect;
-  const double sunDistance = std::sqrt(dx * dx + dy * dy);
-  if (sunDistance < kSunRadius) return {kDusk, 1.0 - 0.05 * sunDistance / kSunRadius};
-  const double glow = 1 / (1 + (sunDistance - kSunRadius) * (sunDistance - kSunRadius) / 260);
+  if (sun < kSunRadius) return {kGold, 0.98 - 0.12 * (sun / kSunRadius) * (sun / kSunRadius)};
   const double v = y / kHorizon;  // 0 at the top, 1 at the horizon
-  const double dusk = 0.12 + 0.55 * v * v + 0.35 * glow;
-  // The high sky is night blue, with a few stars; lower down it turns to
-  // dusk, the two ramps mixed by a dither that thins out over 14 rows.
-  const double n = ValueNoise(x * 0.9, y * 0.9, 7);
-  if (n > 0.985 && v < 0.3) return {kGrey, 0.7 + 8 * (n - 0.985)};
-  if (Smoothstep(0.3, 0.54, v) < DitherThreshold(int(x), int(y))) return {kSky, 0.2 + 0.45 * v};
-  return {kDusk, dusk};
+  const double glow = 1 / (1 + (sun - kSunRadius) * (sun - kSunRadius) / 500);
+  // Thin bands of cloud, lit from below near the sun.
+  const double cloud = Smoothstep(0.5, 0.75, FractalNoise(x / 50, y / 3.5, 4, 17)) * Smoothstep(0.1, 0.45, v);
+  return {kDusk, 0.2 + 0.45 * v * v + 0.3 * glow + cloud * (0.45 * glow - 0.1)};
+}
+
+Shade At(double x, double y) {
+  Shade s;
+  if (y < kHorizon) {
+    s = Above(x, y);
+  } else {
+    // The sea mirrors what is above it, stirred by ripples that widen
+    // towards the shore, and darker than the real thing.
+    const double depth = (y - kHorizon) / (kHeight - kHorizon);
+    const double ripple = (FractalNoise(x / 14.0, y * 1.1, 3, 51) - 0.5) * (2 + 14 * depth);
+    const Shade mirrored = Above(x + ripple, 2 * kHorizon - y);
+    s = {mirrored.ramp == kGold ? kGold : mirrored.ramp, mirrored.level * (0.62 - 0.2 * depth)};
+    // The sun's path on the water: long bright streaks that widen and
+    // thin out towards the shore.
+    const double across = std::fabs(x - kSunX) / (kSunRadius * (0.8 + 2.2 * depth));
+    const double streak = Smoothstep(0.45, 0.8, FractalNoise(x / 9.0, y * 0.9, 3, 61));
+    const double path = Smoothstep(1.0, 0.2, across) * streak;
+    if (path > 0.05) s = {kGold, std::fmax(s.level, 0.35 + 0.55 * path * (1 - 0.5 * depth))};
+  }
+  s.level *= EdgeFade(x, y, kWidth, kHeight, 16);
+  return s;
 }
 
 }  // namespace
 
-Image Landscape() {
-  Image image(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      Colour c;
-      const double hill = NearHill(x);
-      if (y >= hill) {
-        const double grass = FractalNoise(x / 3.0, y / 2.0, 3, 41);
-        c = {kGreen, 0.06 + 0.18 * Smoothstep(hill, hill + 6, y) * grass};
-      } else if (y < kHorizon) {
-        c = Above(x, y);
-      } else {
-        // The lake mirrors what is above it, stirred by ripples that widen
-        // towards the shore, and darker than the real thing.
-        const double depth = (y - kHorizon) / (kHeight - kHorizon);
-        const double ripple = (FractalNoise(x / 20.0, y * 1.3, 3, 51) - 0.5) * (2 + 10 * depth);
-        const Colour mirrored = Above(x + ripple, 2 * kHorizon - y - 1);
-        const double streak = FractalNoise(x / 28.0, y * 0.7, 2, 61);
-        c = {mirrored.ramp, mirrored.level * (0.55 + 0.25 * streak) * (1 - 0.3 * depth)};
-      }
-      image.At(x, y) = Shade(c.ramp, c.level, x, y);
-    }
-  }
-  return image;
-}
+Image Landscape() { return Render(kWidth, kHeight, At); }
 
 }  // namespace picgen

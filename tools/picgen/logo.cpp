@@ -6,7 +6,7 @@
 namespace picgen {
 namespace {
 
-constexpr int kWidth = 136, kHeight = 64;
+constexpr int kWidth = 152, kHeight = 57;
 
 struct Point {
   double x, y;
@@ -72,7 +72,7 @@ Word Layout(const char* text) {
   const double width = x;
   word.scale = (kWidth - 16) / width;
   word.originX = 8 + 0.45 * word.scale;
-  word.originY = kHeight * 0.36 - 3 * word.scale / kPixelAspect;
+  word.originY = kHeight * 0.28 - 3 * word.scale / kPixelAspect;
   return word;
 }
 
@@ -85,65 +85,72 @@ double Distance(const Word& word, double px, double py) {
   return best;
 }
 
-constexpr double kHorizon = kHeight * 0.62;
+constexpr double kHorizon = 35;
+constexpr double kSunX = kWidth / 2.0, kSunY = 32, kSunRadius = 25;
 
-uint8_t Background(int x, int y, double dim) {
+// Behind the letters: a dusk sky, the sun sinking into the horizon, and a
+// floor of glowing grid lines running to it.
+Shade Background(double x, double y) {
   if (y < kHorizon) {
     const double v = y / kHorizon;
-    if (ValueNoise(x * 0.9, y * 0.9, 77) > 0.982 && dim == 1) return ShadeFlat(kGrey, 0.75);
-    return ShadeFlat(kSky, (0.14 + 0.3 * v) * dim);
+    const double dx = x - kSunX, dy = (y - kSunY) * kPixelAspect;
+    const double sun = std::sqrt(dx * dx + dy * dy);
+    if (sun < kSunRadius)
+      return {kGold, 0.95 - 0.45 * Clamp01((y - (kSunY - kSunRadius / kPixelAspect)) / (kSunRadius * 1.6))};
+    const double glow = 1 / (1 + (sun - kSunRadius) * (sun - kSunRadius) / 160);
+    return {kDusk, 0.12 + 0.3 * v * v + 0.3 * glow * (sun > kSunRadius)};
   }
-  // A floor seen from above: a row b rows below the horizon lies at depth
-  // kEye / b. Lines are tested for width on the screen, and left out near
+  // A floor seen from above: a row b below the horizon lies at depth
+  // kEye / b. Lines are about two pixels wide on the screen, so that where
+  // two cross the crossing is no brighter than the lines, and fade out towards
   // the horizon where they would crowd together.
-  constexpr double kEye = 40, kFocal = 44;
-  const double b = y + 0.5 - kHorizon;
-  const double depth = kEye / b;
-  const double across = (x + 0.5 - kWidth / 2.0) * depth / kFocal;
-  const double along = depth + 0.3;
+  constexpr double kEye = 40, kFocal = 40;
+  const double b = y - kHorizon;
+  const double depth = kEye / std::fmax(b, 0.05);
+  const double across = (x - kSunX) * depth / kFocal;
   const double acrossPixels = std::fabs(across - std::floor(across + 0.5)) * kFocal / depth;
-  const double alongPixels = std::fabs(along - std::floor(along + 0.5)) * b * b / kEye;
-  if (b < 1.5) return ShadeFlat(kDusk, 0.35 * dim);
-  if (b < 9) return ShadeFlat(kSky, (0.12 + 0.3 * (1 - b / 9)) * dim);
-  if (acrossPixels < 0.75 || alongPixels < 0.6)
-    return ShadeFlat(kDusk, (0.3 + 0.45 * Clamp01(b / (kHeight - kHorizon))) * dim);
-  return ShadeFlat(kSky, 0.12 * dim);
+  // The lines across the view fall on whole rows, so a crossing adds no
+  // light to either line.
+  const double rowB = std::floor(y) + 0.5 - kHorizon;
+  const double along = kEye / std::fmax(rowB, 0.05) * 0.5;
+  const double alongPixels = std::fabs(along - std::floor(along + 0.5)) * 2 * rowB * rowB / kEye;
+  const double spacing = 2 * b * b / kEye;  // rows between the last two lines
+  // Lines running into the distance crowd where they slant: their spacing
+  // square to themselves decides how far they show.
+  const double slant = b / std::sqrt(b * b + (x - kSunX) * (x - kSunX));
+  const double line = std::fmax(Smoothstep(1.1, 0.5, acrossPixels) * Smoothstep(2.5, 5, kFocal / depth * slant),
+                               Smoothstep(1.0, 0.45, alongPixels) * Smoothstep(2, 5, spacing));
+  const double haze = Smoothstep(6, 0, b);
+  return {kSea, 0.08 + 0.92 * line * (0.4 + 0.6 * Smoothstep(0, 16, b)) + 0.35 * haze};
 }
 
 }  // namespace
 
 Image Logo() {
-  constexpr double kHalfStroke = 0.45, kBevel = 0.3;
+  constexpr double kHalfStroke = 0.45, kBevel = 0.3, kOutline = 0.32;
   const Word word = Layout("BRONTILE");
   const double lx = -0.55, ly = -0.65, lz = 0.52;  // light from the upper left
-  Image image(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const double d = Distance(word, x + 0.5, y + 0.5);
-      if (d < kHalfStroke) {
-        // A bevel: the height rises over kBevel from the edge; its slope,
-        // found by differences, tilts the surface towards or away from the light.
-        auto height = [&](double px, double py) {
-          return Clamp01((kHalfStroke - Distance(word, px, py)) / kBevel);
-        };
-        const double e = 0.35;
-        const double gx = (height(x + 0.5 + e, y + 0.5) - height(x + 0.5 - e, y + 0.5)) / (2 * e);
-        const double gy = (height(x + 0.5, y + 0.5 + e) - height(x + 0.5, y + 0.5 - e)) / (2 * e);
-        const double nx = -gx * 2.2, ny = -gy * 2.2, nz = 1;
-        const double light = (nx * lx + ny * ly + nz * lz) / std::sqrt(nx * nx + ny * ny + nz * nz);
-        const double sheen = 0.25 * (1 - double(y) / kHeight);
-        image.At(x, y) = ShadeFlat(kGold, 0.2 + 0.75 * Clamp01(light) + sheen);
-        continue;
-      }
-      // Behind the letters: a night sky over a floor of glowing grid lines
-      // running to the horizon, and the letters' shadow down and to the right.
-      const double shadow = Distance(word, x + 0.5 - 2.0, y + 0.5 - 2.0);
-      const double dim = shadow < kHalfStroke + 0.15 ? 0.45 : 1.0;
-      image.At(x, y) = Background(x, y, dim);
+  return Render(kWidth, kHeight, [&](double px, double py) {
+    const double fade = EdgeFade(px, py, kWidth, kHeight, 10);
+    const double d = Distance(word, px, py);
+    if (d < kHalfStroke) {
+      // A bevel: the height rises over kBevel from the edge; its slope,
+      // found by differences, tilts the surface towards or away from the light.
+      auto height = [&](double hx, double hy) { return Clamp01((kHalfStroke - Distance(word, hx, hy)) / kBevel); };
+      const double e = 0.35;
+      const double gx = (height(px + e, py) - height(px - e, py)) / (2 * e);
+      const double gy = (height(px, py + e) - height(px, py - e)) / (2 * e);
+      const double nx = -gx * 2.2, ny = -gy * 2.2, nz = 1;
+      const double light = (nx * lx + ny * ly + nz * lz) / std::sqrt(nx * nx + ny * ny + nz * nz);
+      const double sheen = 0.2 * (1 - py / kHeight);
+      return Shade{kGold, (0.25 + 0.7 * Clamp01(light) + sheen) * fade};
     }
-  }
-  Frame(image);
-  return image;
+    // A dark outline keeps the letters clear of the sun behind them.
+    if (d < kHalfStroke + kOutline) return Shade{kStone, 0.0};
+    Shade s = Background(px, py);
+    s.level *= fade;
+    return s;
+  });
 }
 
 }  // namespace picgen

@@ -5,39 +5,47 @@
 namespace picgen {
 namespace {
 
-struct Rgb {
+struct Key {
+  double at;  // position on the ramp, 0..1
   int r, g, b;
 };
 
-// Five key colours per ramp, spread evenly over its 32 entries.
-constexpr Rgb kKeys[8][5] = {
-    {{0, 0, 0}, {2, 3, 13}, {8, 15, 35}, {22, 36, 56}, {46, 56, 63}},     // sky
-    {{10, 4, 20}, {34, 10, 32}, {58, 26, 18}, {63, 46, 20}, {63, 62, 46}},  // dusk
-    {{1, 4, 2}, {4, 14, 6}, {12, 30, 10}, {30, 44, 14}, {50, 56, 30}},    // green
-    {{3, 2, 3}, {14, 9, 8}, {30, 20, 13}, {46, 36, 25}, {60, 55, 46}},    // earth
-    {{1, 1, 2}, {16, 16, 18}, {32, 32, 34}, {48, 48, 50}, {63, 63, 63}},  // grey
-    {{0, 3, 7}, {2, 14, 22}, {8, 32, 40}, {30, 52, 56}, {56, 63, 63}},    // water
-    {{4, 0, 0}, {28, 3, 0}, {54, 17, 0}, {63, 41, 5}, {63, 63, 42}},      // fire
-    {{6, 3, 0}, {24, 14, 2}, {46, 32, 8}, {60, 50, 20}, {63, 62, 50}},    // gold
+// Each ramp climbs from black through its key colours; the keys are spaced
+// so that neighbouring entries differ by at most two DAC levels, which the
+// eye does not see as a band.
+constexpr Key kKeys[kRampCount][7] = {
+    // dusk: night blue, violet, rose, orange, pale gold
+    {{0, 0, 0, 0}, {0.15, 3, 3, 14}, {0.35, 14, 7, 30}, {0.55, 36, 12, 38}, {0.7, 52, 22, 32},
+     {0.82, 61, 36, 22}, {1, 63, 56, 40}},
+    // gold: brown, bronze, gold, white-hot
+    {{0, 0, 0, 0}, {0.2, 12, 5, 1}, {0.45, 36, 18, 3}, {0.7, 57, 38, 8}, {0.8, 59, 46, 20},
+     {0.9, 61, 55, 32}, {1, 63, 63, 44}},
+    // sea: deep teal up to foam
+    {{0, 0, 0, 0}, {0.2, 1, 5, 9}, {0.45, 4, 16, 24}, {0.7, 14, 32, 40}, {0.8, 26, 42, 48},
+     {0.9, 38, 52, 55}, {1, 50, 62, 63}},
+    // stone: violet greys up to white
+    {{0, 0, 0, 0}, {0.2, 5, 4, 8}, {0.45, 16, 13, 22}, {0.7, 32, 29, 40}, {0.8, 42, 40, 48},
+     {0.9, 53, 52, 55}, {1, 63, 63, 63}},
 };
 
-int Mix(int a, int b, int t, int span) { return (a * (span - t) + b * t + span / 2) / span; }
+int Mix(int a, int b, double t) { return int(a + (b - a) * t + 0.5); }
 
 }  // namespace
 
 Palette SharedPalette() {
   Palette palette{};
-  for (int ramp = 0; ramp < 8; ++ramp) {
+  for (int ramp = 0; ramp < kRampCount; ++ramp) {
     for (int i = 0; i < kRampSize; ++i) {
-      // Position i of 31 falls between key k and k + 1 (keys at 0, 7.75, ...).
-      const int scaled = i * 4;  // in 31sts of the whole ramp, times 4 keys
-      const int k = scaled / 31 < 4 ? scaled / 31 : 3;
-      const int t = scaled - k * 31;
-      const Rgb a = kKeys[ramp][k], b = kKeys[ramp][k + 1];
+      const double at = double(i) / (kRampSize - 1);
+      int k = 0;
+      while (k < 5 && kKeys[ramp][k + 1].at < at) ++k;
+      const Key& a = kKeys[ramp][k];
+      const Key& b = kKeys[ramp][k + 1];
+      const double t = (at - a.at) / (b.at - a.at);
       uint8_t* entry = &palette[3 * (ramp * kRampSize + i)];
-      entry[0] = uint8_t(Mix(a.r, b.r, t, 31));
-      entry[1] = uint8_t(Mix(a.g, b.g, t, 31));
-      entry[2] = uint8_t(Mix(a.b, b.b, t, 31));
+      entry[0] = uint8_t(Mix(a.r, b.r, t));
+      entry[1] = uint8_t(Mix(a.g, b.g, t));
+      entry[2] = uint8_t(Mix(a.b, b.b, t));
     }
   }
   return palette;

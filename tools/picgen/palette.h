@@ -1,5 +1,6 @@
-// The one palette all four pictures are drawn in and stored with: eight
-// ramps of 32 colours (see Ramp), colour 0 black.
+// The one palette all four pictures are drawn in and stored with: four
+// ramps of 64 colours (see Ramp), each starting at black, so colour 0 is
+// black.
 #pragma once
 #include <array>
 #include <cstdint>

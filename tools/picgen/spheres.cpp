@@ -5,7 +5,7 @@
 namespace picgen {
 namespace {
 
-constexpr int kWidth = 128, kHeight = 64;
+constexpr int kWidth = 136, kHeight = 68;
 
 struct Vec {
   double x, y, z;
@@ -23,12 +23,13 @@ struct Ball {
   double mirror;  // share of the shade taken from the reflection
 };
 
+// The golden sphere stands where the zoom starts, in the middle.
 constexpr Ball kBalls[] = {
-    {{-0.55, 0.85, 1.2}, 0.85, kGold, 0.12},
-    {{1.05, 0.5, 0.4}, 0.5, kGrey, 0.7},
-    {{-1.95, 0.32, 0.1}, 0.32, kWater, 0.2},
+    {{0, 0.85, 1.0}, 0.85, kGold, 0.15},
+    {{1.75, 0.42, 0.3}, 0.42, kStone, 0.4},
+    {{-1.7, 0.34, 0.0}, 0.34, kStone, 0.3},
 };
-const Vec kLight = Normalise({-0.6, 1.0, -0.5});
+const Vec kLight = Normalise({-0.35, 0.6, -0.75});
 
 struct Hit {
   double distance;
@@ -57,7 +58,7 @@ bool Trace(Vec from, Vec dir, Hit& hit) {
   return hit.ball != -2;
 }
 
-double Sky(Vec dir) { return 0.25 + 0.6 * Clamp01(1 - dir.y * 2); }
+double Sky(Vec dir) { return 0.22 + 0.55 * Clamp01(1 - dir.y * 2.5); }
 
 double Pow16(double v) {
   v *= v;
@@ -70,7 +71,7 @@ double Pow16(double v) {
 double Radiance(Vec from, Vec dir, int depth, Ramp& ramp) {
   Hit hit;
   if (!Trace(from, dir, hit)) {
-    ramp = kSky;
+    ramp = kDusk;
     return Sky(dir);
   }
   const Vec point = from + dir * hit.distance;
@@ -79,8 +80,8 @@ double Radiance(Vec from, Vec dir, int depth, Ramp& ramp) {
   if (hit.ball < 0) {
     const bool dark = (int(std::floor(point.x * 1.25)) + int(std::floor(point.z * 1.25))) & 1;
     const double fade = 1 / (1 + 0.04 * hit.distance * hit.distance);
-    ramp = kWater;
-    return ((dark ? 0.25 : 0.6) * (shadowed ? 0.45 : 1.0)) * fade + 0.08;
+    ramp = kSea;
+    return ((dark ? 0.3 : 1.0) * (shadowed ? 0.45 : 1.0)) * fade + 0.06;
   }
   const Ball& ball = kBalls[hit.ball];
   const Vec normal = Normalise(point - ball.centre);
@@ -93,28 +94,23 @@ double Radiance(Vec from, Vec dir, int depth, Ramp& ramp) {
     mirror = Radiance(point, reflected, 1, ignored);
   }
   ramp = ball.ramp;
-  return (0.12 + 0.6 * diffuse) * (1 - ball.mirror) + mirror * ball.mirror + 0.5 * specular;
+  return (0.15 + 0.75 * diffuse) * (1 - ball.mirror) + mirror * ball.mirror + 0.6 * specular;
 }
 
 }  // namespace
 
 Image Spheres() {
-  Image image(kWidth, kHeight);
-  const Vec eye{-0.2, 1.25, -4.0};
+  const Vec eye{0, 1.15, -4.0};
   const double halfWidth = 0.8;
   const double halfHeight = halfWidth * kHeight * kPixelAspect / kWidth;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const double sx = ((x + 0.5) / kWidth * 2 - 1) * halfWidth;
-      const double sy = (1 - (y + 0.5) / kHeight * 2) * halfHeight;
-      const Vec dir = Normalise({sx, sy - 0.22, 1});
-      Ramp ramp;
-      const double level = Radiance(eye, dir, 0, ramp);
-      image.At(x, y) = ShadeFlat(ramp, level);
-    }
-  }
-  Frame(image);
-  return image;
+  return Render(kWidth, kHeight, [&](double x, double y) {
+    const double sx = (x / kWidth * 2 - 1) * halfWidth;
+    const double sy = (1 - y / kHeight * 2) * halfHeight;
+    const Vec dir = Normalise({sx, sy - 0.06, 1});
+    Ramp ramp;
+    const double level = Radiance(eye, dir, 0, ramp);
+    return Shade{ramp, level * EdgeFade(x, y, kWidth, kHeight, 12)};
+  });
 }
 
 }  // namespace picgen
