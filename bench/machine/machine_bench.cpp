@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "machine/core/machine.h"
+#include "machine/gf1/gf1.h"
 #include "platform/platform.h"
 
 namespace {
@@ -33,5 +34,28 @@ void BM_DeliveredInterrupt(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DeliveredInterrupt);
+
+// One byte of sample memory written as the player writes it: the address
+// in two register writes, then the byte, five port accesses in all.
+void BM_SampleByteUpload(benchmark::State& state) {
+  machine::Machine m{machine::MachineConfig{}};
+  machine::Gf1 card;
+  card.AttachTo(m);
+  m.Run([&] {
+    platform::Out8(0x323, 0x4C);  // reset register: running
+    platform::Out8(0x325, 0x03);
+    uint32_t address = 0;
+    for (auto _ : state) {
+      platform::Out8(0x323, 0x43);
+      platform::Out16(0x324, uint16_t(address));
+      platform::Out8(0x323, 0x44);
+      platform::Out8(0x325, uint8_t(address >> 16));
+      platform::Out8(0x327, uint8_t(address));
+      address = (address + 1) & 0xFFFFF;
+    }
+  });
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SampleByteUpload);
 
 }  // namespace

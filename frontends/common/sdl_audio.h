@@ -1,8 +1,9 @@
 // The sound device through SDL2: 44,100 Hz stereo 16-bit, fed from an
-// AudioRing, with a short device buffer for low latency.
+// AudioRing, with a short device buffer for low latency. SDL2 is loaded
+// when a device is first opened, so that a program that only writes files
+// never loads it and the fifty-odd libraries it brings.
 #pragma once
-#include <SDL.h>
-
+#include <cstdint>
 #include <string>
 
 #include "frontends/common/audio_ring.h"
@@ -23,10 +24,13 @@ class SdlAudio {
   bool IsOpen() const { return device_ != 0; }
 
  private:
-  static void Callback(void* self, Uint8* stream, int bytes);
+  static void Callback(void* self, uint8_t* stream, int bytes);
 
   AudioRing& ring_;
-  SDL_AudioDeviceID device_ = 0;
+  uint32_t device_ = 0;  // an SDL_AudioDeviceID
 };
+
+// Shuts SDL2 down if anything loaded it.
+void QuitSdl();
 
 }  // namespace frontend

@@ -1,13 +1,12 @@
 // modplay: plays a ProTracker module through the module player and the GF1
 // card on the virtual PC, live through the sound device or into a WAV file.
-#include <SDL.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 
 #include "frontends/common/file_checks.h"
 #include "frontends/common/option_checks.h"
+#include "frontends/common/sdl_audio.h"
 #include "frontends/modplay/options.h"
 #include "frontends/modplay/run_common.h"
 
@@ -51,7 +50,7 @@ int main(int argc, char** argv) {
 
   modplay::CatchStopSignals();
   int code = options.wav.empty() ? modplay::PlayLive(options) : modplay::RenderWav(options);
-  SDL_Quit();
+  frontend::QuitSdl();
   // --rows and --ticks write to standard output: a pipe or file that took
   // them is an output like any other.
   if ((options.rows || options.ticks) && (std::fflush(stdout) != 0 || std::ferror(stdout))) {

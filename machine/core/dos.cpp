@@ -137,9 +137,16 @@ platform::DosResult Dos::Read(uint16_t handle, platform::FarPtr buffer, uint16_t
   std::vector<uint8_t> bytes(count);
   size_t got = std::fread(bytes.data(), 1, count, files_[handle]);
   std::clearerr(files_[handle]);
-  // The transfer wraps inside the buffer's segment, as a 16-bit offset does.
+  // The transfer wraps inside the buffer's segment, as a 16-bit offset does,
+  // and the address space at 1 MiB: copied in the pieces between the wraps.
   RealModeMemory& mem = machine_.Memory();
-  for (size_t i = 0; i < got; ++i) mem.SetByte(buffer.segment, uint16_t(buffer.offset + i), bytes[i]);
+  for (size_t done = 0; done < got;) {
+    const uint16_t offset = uint16_t(buffer.offset + done);
+    const uint32_t linear = RealModeMemory::Linear(buffer.segment, offset);
+    const size_t piece = std::min({got - done, size_t(0x10000 - offset), size_t(kRealModeBytes - linear)});
+    std::memcpy(mem.data() + linear, bytes.data() + done, piece);
+    done += piece;
+  }
   return {0, uint16_t(got)};
 }
 

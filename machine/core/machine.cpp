@@ -9,9 +9,13 @@ extern char** environ;
 
 namespace machine {
 
+namespace detail {
+Machine* currentMachine = nullptr;
+}
+
 namespace {
 
-Machine* current = nullptr;
+using detail::currentMachine;
 
 constexpr size_t kMaxInterruptNesting = 32;
 
@@ -23,25 +27,22 @@ std::vector<std::string> HostEnvironment() {
   return env;
 }
 
-Machine& CurrentMachine() {
-  if (!current) std::abort();
-  return *current;
-}
-
 Machine::Machine(MachineConfig config)
     : config_(std::move(config)), bios_(*this), dos_(*this), runtime_(*this) {
   contexts_.push_back(Context{true});
   bus_.Claim(0x40, 0x43, &pit_);
+  pit_.SetEdgeListener([this] { UpdateQuickLimit(); });
   bus_.Claim(0x20, 0x21, &pic_);
   platform::realModeMemory = memory_.data();
-  current = this;
+  currentMachine = this;
+  UpdateQuickLimit();
   bios_.PowerOn();
   dos_.Boot();
   runtime_.Boot();
 }
 
 Machine::~Machine() {
-  if (current == this) current = nullptr;
+  if (currentMachine == this) currentMachine = nullptr;
 }
 
 void Machine::Start(std::function<void()> entry) {
@@ -59,9 +60,10 @@ void Machine::Start(std::function<void()> entry) {
 
 bool Machine::RunUntil(Clocks t) {
   if (!fiber_) return false;
-  current = this;
+  currentMachine = this;
   platform::realModeMemory = memory_.data();
   deadline_ = t;
+  UpdateQuickLimit();
   onProgramStack_ = true;
   fiber_->Resume();
   onProgramStack_ = false;
@@ -94,8 +96,10 @@ void Machine::FinishProgram() {
   entry_ = nullptr;
   contexts_.resize(1);
   contexts_[0].interruptsEnabled = true;
+  foregroundStep_ = 1;
   running_ = false;
   deadline_ = kNoDeadline;
+  UpdateQuickLimit();
   dos_.FlushConsole();
 }
 
@@ -133,19 +137,24 @@ void Machine::ForegroundChecks() {
   if (config_.timeLimit != 0 && Now() >= config_.timeLimit) StopProgram(124, StopReason::kTimeLimit);
 }
 
-Machine::Call::Call(Machine& m, Clocks cost) {
-  const Clocks t = m.Now() + cost;
-  if (m.pit_.NextEdge() > t) {
-    m.now_ = t;  // no interrupt falls due on the way
+void Machine::UpdateQuickLimit() {
+  Clocks limit = std::min(deadline_, pit_.NextEdge());
+  if (config_.timeLimit != 0) limit = std::min(limit, config_.timeLimit);
+  quickLimit_ = foregroundObservers_.empty() ? limit : 0;
+}
+
+void Machine::PassWithChecks(Clocks cost) {
+  const Clocks t = now_ + cost;
+  if (pit_.NextEdge() > t) {
+    now_ = t;  // no interrupt falls due on the way
   } else {
-    m.AdvanceTo(t);
+    AdvanceTo(t);
   }
-  if (m.contexts_.size() == 1) {
-    ++m.foregroundCalls_;
-    if (m.Now() >= m.deadline_) m.YieldToHost();
-    m.ForegroundChecks();
-    Clocks now = m.Now();
-    for (ForegroundObserver* o : m.foregroundObservers_) o->OnForegroundCall(now);
+  if (contexts_.size() == 1) {
+    ++foregroundCalls_;
+    if (now_ >= deadline_) YieldToHost();
+    ForegroundChecks();
+    for (ForegroundObserver* o : foregroundObservers_) o->OnForegroundCall(now_);
   }
 }
 
@@ -157,6 +166,7 @@ void Machine::AdvanceTo(Clocks t) {
     if (edge > t) break;
     if (edge > now_) now_ = edge;
     pit_.TakeEdge();
+    UpdateQuickLimit();
     pic_.Raise(0);
     DeliverPending();
   }
@@ -186,35 +196,44 @@ void Machine::TakeInterrupt() {
   uint8_t vector = pic_.Acknowledge();
   platform::FarPtr target{memory_.Word(0, uint16_t(4 * vector)), memory_.Word(0, uint16_t(4 * vector + 2))};
   contexts_.push_back(Context{false});
+  foregroundStep_ = 0;
   struct Pop {
-    std::vector<Context>& c;
-    ~Pop() { c.pop_back(); }
-  } pop{contexts_};
+    Machine& m;
+    ~Pop() {
+      m.contexts_.pop_back();
+      m.foregroundStep_ = m.contexts_.size() == 1;
+    }
+  } pop{*this};
   JumpTo(target);
 }
 
 platform::FarPtr Machine::RegisterHandler(std::function<void()> handler, uint16_t segment, uint16_t offset) {
-  code_[RealModeMemory::Linear(segment, offset)] = std::move(handler);
+  const uint32_t linear = RealModeMemory::Linear(segment, offset);
+  auto it = std::find_if(code_.begin(), code_.end(), [&](const Code& c) { return c.linear == linear; });
+  if (it != code_.end()) {
+    it->handler = std::move(handler);
+  } else {
+    code_.push_back(Code{linear, std::move(handler)});
+  }
   return platform::FarPtr{offset, segment};
 }
 
 platform::FarPtr Machine::HandlerAddress(void (*handler)()) {
-  auto it = handlerAddresses_.find(handler);
-  if (it != handlerAddresses_.end()) return it->second;
+  for (const HandlerPlace& place : handlerAddresses_)
+    if (place.handler == handler) return place.address;
   platform::FarPtr address = RegisterHandler(handler, dos_.CodeSegment(), nextHandlerOffset_);
   nextHandlerOffset_ = uint16_t(nextHandlerOffset_ + 0x10);
-  handlerAddresses_[handler] = address;
+  handlerAddresses_.push_back(HandlerPlace{handler, address});
   return address;
 }
 
 void Machine::JumpTo(platform::FarPtr target) {
-  auto it = code_.find(RealModeMemory::Linear(target.segment, target.offset));
-  if (it == code_.end()) {
-    char where[16];
-    std::snprintf(where, sizeof where, "%04X:%04X", target.segment, target.offset);
-    Fault(std::string("jump to ") + where + ", where there is no code");
-  }
-  it->second();
+  const uint32_t linear = RealModeMemory::Linear(target.segment, target.offset);
+  for (Code& c : code_)
+    if (c.linear == linear) return c.handler();
+  char where[16];
+  std::snprintf(where, sizeof where, "%04X:%04X", target.segment, target.offset);
+  Fault(std::string("jump to ") + where + ", where there is no code");
 }
 
 void Machine::Mark(uint16_t what, uint16_t a, uint16_t b) {

@@ -9,8 +9,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,7 +115,10 @@ class Machine {
   Dos& DosServices() { return dos_; }
   Runtime& RuntimeServices() { return runtime_; }
   const MachineConfig& Config() const { return config_; }
-  void AddForegroundObserver(ForegroundObserver* o) { foregroundObservers_.push_back(o); }
+  void AddForegroundObserver(ForegroundObserver* o) {
+    foregroundObservers_.push_back(o);
+    UpdateQuickLimit();
+  }
   void AddClockedDevice(ClockedDevice* d) { clockedDevices_.push_back(d); }
   void SetMarkListener(MarkListener l) { markListener_ = std::move(l); }
 
@@ -139,10 +143,25 @@ class Machine {
   // interrupts and, in the foreground, yields if the span is used up.
   class Call {
    public:
-    Call(Machine& m, Clocks cost);
+    Call(Machine& m, Clocks cost) {
+      if (!m.PassQuickly(cost)) m.PassWithChecks(cost);
+    }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
   };
+  // What a Call does, in two parts. Most calls fall where nothing needs
+  // attention (no interrupt due, the span and the time limit not reached,
+  // no observer, no quit asked for): PassQuickly lets their time pass and
+  // tells so. For the others it does nothing, and PassWithChecks does it all.
+  bool PassQuickly(Clocks cost) {
+    const Clocks t = now_ + cost;
+    if (t >= quickLimit_ || quitRequested_.load(std::memory_order_relaxed)) [[unlikely]]
+      return false;
+    now_ = t;
+    foregroundCalls_ += foregroundStep_;
+    return true;
+  }
+  void PassWithChecks(Clocks cost);
   bool InterruptsEnabled() const { return contexts_.back().interruptsEnabled; }
   void SetInterruptsEnabled(bool on);
   platform::FarPtr RegisterHandler(std::function<void()> handler, uint16_t segment, uint16_t offset);
@@ -165,6 +184,7 @@ class Machine {
   };
   friend class Runtime;
 
+  void UpdateQuickLimit();
   void DeliverPending();
   void TakeInterrupt();
   void ForegroundChecks();
@@ -184,8 +204,19 @@ class Machine {
   Clocks now_ = 0;
   uint64_t foregroundCalls_ = 0;
   std::vector<Context> contexts_;
-  std::map<uint32_t, std::function<void()>> code_;  // linear address -> handler
-  std::map<void (*)(), platform::FarPtr> handlerAddresses_;
+  uint64_t foregroundStep_ = 1;  // what a call adds to foregroundCalls_: 1 in the foreground, 0 in a handler
+  // The few places that hold code (a handful of handlers): a short search.
+  // A deque, so that a handler that registers another keeps its place.
+  struct Code {
+    uint32_t linear;
+    std::function<void()> handler;
+  };
+  std::deque<Code> code_;
+  struct HandlerPlace {
+    void (*handler)();
+    platform::FarPtr address;
+  };
+  std::vector<HandlerPlace> handlerAddresses_;
   uint16_t nextHandlerOffset_ = 0x0100;
   std::vector<ForegroundObserver*> foregroundObservers_;
   std::vector<ClockedDevice*> clockedDevices_;
@@ -199,13 +230,25 @@ class Machine {
   bool onProgramStack_ = false;
   bool ended_ = false;
   Clocks deadline_ = kNoDeadline;  // where the current span ends
+  // Before this, a call needs no check but the quit's: the timer's next
+  // edge, the span's end or the time limit, whichever comes first, or 0
+  // while an observer wants every call.
+  Clocks quickLimit_ = 0;
   ProgramResult result_;
   // Requests may come from a signal handler's flag or another thread.
   std::atomic<bool> ctrlCPending_{false};
   std::atomic<bool> quitRequested_{false};
 };
 
+namespace detail {
+extern Machine* currentMachine;
+}
+
 // The machine the platform calls of the running program reach.
-Machine& CurrentMachine();
+inline Machine& CurrentMachine() {
+  if (!detail::currentMachine) [[unlikely]]
+    std::abort();
+  return *detail::currentMachine;
+}
 
 }  // namespace machine

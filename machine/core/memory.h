@@ -1,7 +1,8 @@
 // The 1 MiB real-mode address space and the fixed places in it.
 #pragma once
 #include <cstdint>
-#include <vector>
+
+#include "machine/core/zeroed_array.h"
 
 namespace machine {
 
@@ -17,7 +18,7 @@ constexpr uint16_t kBiosCursorOffset = 0x0050;     // page 0 cursor: column, row
 
 class RealModeMemory {
  public:
-  RealModeMemory() : bytes_(kRealModeBytes, 0) {}
+  RealModeMemory() : bytes_(kRealModeBytes) {}
 
   uint8_t* data() { return bytes_.data(); }
   const uint8_t* data() const { return bytes_.data(); }
@@ -43,7 +44,7 @@ class RealModeMemory {
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  ZeroedArray<uint8_t> bytes_;
 };
 
 }  // namespace machine

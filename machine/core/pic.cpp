@@ -2,16 +2,6 @@
 
 namespace machine {
 
-int Pic::Deliverable() const {
-  uint8_t pending = uint8_t(irr_ & ~imr_);
-  for (int irq = 0; irq < 8; ++irq) {
-    uint8_t bit = uint8_t(1u << irq);
-    if (isr_ & bit) return -1;  // this or a higher priority is in service
-    if (pending & bit) return irq;
-  }
-  return -1;
-}
-
 uint8_t Pic::Acknowledge() {
   int irq = Deliverable();
   if (irq < 0) return kVectorBase + 7;  // spurious

@@ -2,6 +2,7 @@
 // vectors 08h to 0Fh): edge-triggered requests, priority by IRQ number,
 // non-specific end of interrupt, and the mask register.
 #pragma once
+#include <bit>
 #include <cstdint>
 
 #include "machine/core/port_device.h"
@@ -27,7 +28,13 @@ class Pic : public PortDevice {
   uint8_t Requested() const { return irr_; }
 
  private:
-  int Deliverable() const;
+  // The highest-priority pending IRQ, unless it or one above it is in service.
+  int Deliverable() const {
+    const unsigned pending = irr_ & ~imr_ & 0xFFu;
+    if (pending == 0) return -1;
+    const int irq = std::countr_zero(pending);
+    return (isr_ & ((2u << irq) - 1)) ? -1 : irq;
+  }
 
   uint8_t irr_ = 0;
   uint8_t isr_ = 0;

@@ -52,7 +52,10 @@ void Pit::Out8(uint16_t port, uint8_t value, Clocks now) {
     c.writeHigh = false;
     c.readHigh = false;
     // A control word stops the counter until its new count is written.
-    if (channel == 0) nextEdge_ = kStopped;
+    if (channel == 0) {
+      nextEdge_ = kStopped;
+      if (edgeListener_) edgeListener_();
+    }
     return;
   }
   unsigned channel = port - 0x40;
@@ -73,6 +76,7 @@ void Pit::Out8(uint16_t port, uint8_t value, Clocks now) {
   divisor_ = count == 0 ? 65536 : count;
   start_ = now;
   nextEdge_ = now + divisor_;
+  if (edgeListener_) edgeListener_();
 }
 
 std::string Pit::TraceNote(uint16_t port, bool write) const {

@@ -2,6 +2,7 @@
 // 1 and 2 accept their programming and do nothing else.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "machine/core/port_device.h"
 
@@ -20,6 +21,8 @@ class Pit : public PortDevice {
   Clocks NextEdge() const { return nextEdge_; }
   // Consumes the edge at NextEdge() and schedules the following one.
   void TakeEdge() { nextEdge_ += divisor_; }
+  // Told whenever a write moves or stops the next edge.
+  void SetEdgeListener(std::function<void()> listener) { edgeListener_ = std::move(listener); }
 
   uint32_t Divisor() const { return divisor_; }
 
@@ -40,6 +43,7 @@ class Pit : public PortDevice {
   uint32_t divisor_ = 65536;
   Clocks start_ = 0;
   Clocks nextEdge_;
+  std::function<void()> edgeListener_;
 };
 
 }  // namespace machine

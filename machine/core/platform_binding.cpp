@@ -10,31 +10,29 @@ uint8_t* realModeMemory = nullptr;
 
 namespace {
 machine::Machine& M() { return machine::CurrentMachine(); }
+
+// A port access. The common one passes quickly and ends in the device's own
+// call; one that needs the machine's checks takes a way of its own.
+template <auto access, typename... Args>
+[[gnu::noinline]] auto AccessWithChecks(Args... args) {
+  machine::Machine& m = M();
+  m.PassWithChecks(m.Config().portAccessCost);
+  return (m.Bus().*access)(args..., m.Now());
+}
+
+template <auto access, typename... Args>
+auto Access(Args... args) {
+  machine::Machine& m = M();
+  if (!m.PassQuickly(m.Config().portAccessCost)) [[unlikely]]
+    return AccessWithChecks<access>(args...);
+  return (m.Bus().*access)(args..., m.Now());
+}
 }  // namespace
 
-uint8_t In8(uint16_t port) {
-  machine::Machine& m = M();
-  machine::Machine::Call call(m, m.Config().portAccessCost);
-  return m.Bus().In8(port, m.Now());
-}
-
-void Out8(uint16_t port, uint8_t value) {
-  machine::Machine& m = M();
-  machine::Machine::Call call(m, m.Config().portAccessCost);
-  m.Bus().Out8(port, value, m.Now());
-}
-
-uint16_t In16(uint16_t port) {
-  machine::Machine& m = M();
-  machine::Machine::Call call(m, m.Config().portAccessCost);
-  return m.Bus().In16(port, m.Now());
-}
-
-void Out16(uint16_t port, uint16_t value) {
-  machine::Machine& m = M();
-  machine::Machine::Call call(m, m.Config().portAccessCost);
-  m.Bus().Out16(port, value, m.Now());
-}
+uint8_t In8(uint16_t port) { return Access<&machine::PortBus::In8>(port); }
+void Out8(uint16_t port, uint8_t value) { Access<&machine::PortBus::Out8>(port, value); }
+uint16_t In16(uint16_t port) { return Access<&machine::PortBus::In16>(port); }
+void Out16(uint16_t port, uint16_t value) { Access<&machine::PortBus::Out16>(port, value); }
 
 void DisableInterrupts() {
   machine::Machine& m = M();

@@ -4,8 +4,6 @@
 
 namespace machine {
 
-PortBus::PortBus() { devices_.fill(nullptr); }
-
 void PortBus::Claim(uint16_t first, uint16_t last, PortDevice* device) {
   for (uint32_t p = first; p <= last; ++p) devices_[p] = device;
 }
@@ -19,6 +17,34 @@ std::optional<uint16_t> PortBus::FirstUnclaimedWrite() const {
   int32_t port = firstUnclaimedWrite_.load(std::memory_order_relaxed);
   if (port < 0) return std::nullopt;
   return uint16_t(port);
+}
+
+uint8_t PortBus::TracedIn8(uint16_t port, Clocks now) {
+  PortDevice* d = devices_[port];
+  uint8_t value = d ? d->In8(port, now) : 0xFF;
+  Trace(now, "in8", port, value, d, false);
+  return value;
+}
+
+void PortBus::TracedOut8(uint16_t port, uint8_t value, Clocks now) {
+  PortDevice* d = devices_[port];
+  Trace(now, "out8", port, value, d, true);
+  if (d) d->Out8(port, value, now);
+  else NoteUnclaimedWrite(port);
+}
+
+uint16_t PortBus::TracedIn16(uint16_t port, Clocks now) {
+  PortDevice* d = devices_[port];
+  uint16_t value = d ? d->In16(port, now) : 0xFFFF;
+  Trace(now, "in16", port, value, d, false);
+  return value;
+}
+
+void PortBus::TracedOut16(uint16_t port, uint16_t value, Clocks now) {
+  PortDevice* d = devices_[port];
+  Trace(now, "out16", port, value, d, true);
+  if (d) d->Out16(port, value, now);
+  else NoteUnclaimedWrite(port);
 }
 
 void PortBus::Trace(Clocks now, const char* kind, uint16_t port, uint16_t value, PortDevice* device,

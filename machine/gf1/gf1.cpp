@@ -27,7 +27,7 @@ enum MixControlBit : uint8_t { kLineOutOff = 0x02 };
 
 }  // namespace
 
-Gf1::Gf1(uint16_t basePort) : base_(basePort), memory_(gf1::kMemoryBytes + gf1::kMemoryPadding, 0) {}
+Gf1::Gf1(uint16_t basePort) : base_(basePort), memory_(gf1::kMemoryBytes + gf1::kMemoryPadding) {}
 
 void Gf1::AttachTo(Machine& machine) {
   machine.Bus().Claim(base_, uint16_t(base_ + 0x00F), this);
@@ -187,13 +187,6 @@ void Gf1::SetActiveVoices(uint8_t value, Clocks now) {
 
 void Gf1::ResetSynthesiser() { voices_.fill(gf1::Voice{}); }
 
-void Gf1::PokeMemory(uint32_t address, uint8_t value) {
-  if (still_.Reads(address)) still_.known = false;
-  ++memoryWrites_;
-  memory_[address] = value;
-  if (address == 0) memory_[gf1::kMemoryBytes] = value;
-}
-
 uint8_t Gf1::In8(uint16_t port, Clocks now) {
   RunUntil(now);
   switch (uint16_t(port - base_)) {
@@ -225,37 +218,55 @@ uint16_t Gf1::In16(uint16_t port, Clocks now) {
 }
 
 // A write that neither changes what the voices play nor depends on it (the
-// selects, the stored-only globals, a byte no still voice reads) may leave
-// the frames due before it to be made at the next access that matters: they
-// come out the same, and the sink gets them in one piece.
-bool Gf1::WriteLeavesFrames(uint16_t offset) const {
-  switch (offset) {
-    case kVoiceSelect:
-    case kRegisterSelect: return true;
-    case kData16:
-    case kDataHigh: return !MovesVoices(registerSelect_);
-    case kMemoryData: return still_.known && !still_.Reads(MemoryAddress());
-    default: return false;
+// selects, the stored-only globals, a byte no still voice reads) leaves the
+// frames due before it to be made at the next access that matters: they
+// come out the same, and the sink gets them in one piece. The sample
+// upload's own accesses are taken here; the rest in WritePort.
+void Gf1::Out8(uint16_t port, uint8_t value, Clocks now) {
+  switch (uint16_t(port - base_)) {
+    case kVoiceSelect: voiceSelect_ = value & (kVoices - 1); return;
+    case kRegisterSelect: registerSelect_ = value; return;
+    case kDataHigh:
+      if (registerSelect_ == kMemoryAddressHigh) {
+        memoryAddressHigh_ = value;
+        return;
+      }
+      break;
+    case kMemoryData:
+      if (still_.known && !still_.Reads(MemoryAddress())) {
+        StoreMemory(MemoryAddress(), value);
+        return;
+      }
+      break;
+    default: break;
   }
+  WritePort(port, value, now);
 }
 
-void Gf1::Out8(uint16_t port, uint8_t value, Clocks now) {
-  const uint16_t offset = uint16_t(port - base_);
-  if (!WriteLeavesFrames(offset)) RunUntil(now);
+void Gf1::WritePort(uint16_t port, uint8_t value, Clocks now) {
   const uint8_t reg = registerSelect_;
-  switch (offset) {
-    case kMixControl: mixControl_ = value; break;
-    case kVoiceSelect: voiceSelect_ = value & (kVoices - 1); break;
-    case kRegisterSelect: registerSelect_ = value; break;
+  switch (uint16_t(port - base_)) {
     case kData16:  // the low byte of a 16-bit register
+      if (MovesVoices(reg)) RunUntil(now);
       if (reg < 0x80 && IsWide(reg)) WriteRegister(reg, uint16_t((PeekRegister(reg) & 0xFF00) | value), now);
       break;
     case kDataHigh:  // an 8-bit register, or the high byte of a 16-bit one
+      if (MovesVoices(reg)) RunUntil(now);
       if (reg >= 0x80) break;
       WriteRegister(reg, IsWide(reg) ? uint16_t((PeekRegister(reg) & 0x00FF) | (value << 8)) : value, now);
       break;
-    case kMemoryData: PokeMemory(MemoryAddress(), value); break;
-    default: break;  // the card's other ports take writes and ignore them
+    case kMemoryData: {  // a byte a still voice reads
+      RunUntil(now);
+      const uint32_t address = MemoryAddress();
+      if (still_.Reads(address)) still_.known = false;
+      StoreMemory(address, value);
+      break;
+    }
+    case kMixControl:
+      RunUntil(now);
+      mixControl_ = value;
+      break;
+    default: RunUntil(now); break;  // the card's other ports take writes and ignore them
   }
 }
 
@@ -264,8 +275,12 @@ void Gf1::Out16(uint16_t port, uint16_t value, Clocks now) {
     PortDevice::Out16(port, value, now);
     return;
   }
-  if (!WriteLeavesFrames(kData16)) RunUntil(now);
   const uint8_t reg = registerSelect_;
+  if (reg == kMemoryAddressLow) {  // the sample upload's, as directly as it can go
+    memoryAddressLow_ = value;
+    return;
+  }
+  if (MovesVoices(reg)) RunUntil(now);
   if (reg >= 0x80) return;
   // An 8-bit register sits in the high byte of the data port.
   WriteRegister(reg, IsWide(reg) ? value : uint16_t(value >> 8), now);

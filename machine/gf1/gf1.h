@@ -36,6 +36,7 @@
 
 #include "machine/core/machine.h"
 #include "machine/core/port_device.h"
+#include "machine/core/zeroed_array.h"
 #include "machine/gf1/audio_sink.h"
 #include "machine/gf1/render_run.h"
 #include "machine/gf1/voice.h"
@@ -88,14 +89,18 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   bool IsVoiceRegister(uint8_t reg) const { return (reg & 0x7F) <= gf1::kLastVoiceRegister; }
   static bool IsWide(uint8_t reg);
   static bool MovesVoices(uint8_t reg);
-  bool WriteLeavesFrames(uint16_t offset) const;
   uint16_t ReadRegister(uint8_t reg);  // may clear interrupt flags (0x8F)
   uint16_t PeekRegister(uint8_t reg) const;
   void WriteRegister(uint8_t reg, uint16_t value, Clocks now);
   void SetActiveVoices(uint8_t value, Clocks now);
   void ResetSynthesiser();
   uint32_t MemoryAddress() const { return (uint32_t(memoryAddressHigh_ & 0x0F) << 16) | memoryAddressLow_; }
-  void PokeMemory(uint32_t address, uint8_t value);
+  void WritePort(uint16_t port, uint8_t value, Clocks now);
+  void StoreMemory(uint32_t address, uint8_t value) {
+    ++memoryWrites_;
+    memory_[address] = value;
+    if (address == 0) memory_[gf1::kMemoryBytes] = value;
+  }
   uint8_t InterruptSource();
   void RenderUntil(Clocks now);
   void MixBlock(uint32_t frames);
@@ -118,7 +123,7 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   std::array<uint16_t, 0x10> otherGlobals_{};  // 0x40..0x4F: DMA, timers, sampling, stored only
 
   std::array<gf1::Voice, kVoices> voices_;
-  std::vector<uint8_t> memory_;  // kMemoryBytes, a copy of byte 0 and kernel room
+  ZeroedArray<uint8_t> memory_;  // kMemoryBytes, a copy of byte 0 and kernel room
 
   // Frame timing: frames since the rate took effect at epoch_.
   Clocks epoch_ = 0;

@@ -141,6 +141,35 @@ TEST_F(DosFiles, ReadsSeeksAndShortReads) {
   });
 }
 
+// A read wraps as a 16-bit offset does, inside its segment, and the address
+// space wraps at 1 MiB: 16 bytes from 8 bytes before each wrap.
+TEST_F(DosFiles, ReadsWrapAtTheSegmentsEndAndAt1MiB) {
+  MachineConfig config;
+  config.currentDirectory = dir_;
+  Machine m(config);
+  struct Case {
+    platform::FarPtr buffer;
+    uint32_t firstLinear, wrappedLinear;
+  };
+  const Case cases[] = {
+      {platform::MakeFar(0x5000, 0xFFF8), 0x5FFF8, 0x50000},
+      {platform::MakeFar(0xFFFF, 0x0008), 0xFFFF8, 0x00000},
+  };
+  for (const Case& c : cases) {
+    m.Run([&] {
+      platform::DosResult open = platform::DosOpen("DATA.BIN", platform::kDosReadOnly);
+      ASSERT_EQ(open.error, 0);
+      EXPECT_EQ(platform::DosRead(open.value, c.buffer, 16).value, 16);
+      platform::DosClose(open.value);
+    });
+    const uint8_t* mem = m.Memory().data();
+    for (uint32_t i = 0; i < 8; ++i) {
+      EXPECT_EQ(mem[c.firstLinear + i], i) << std::hex << c.firstLinear;
+      EXPECT_EQ(mem[c.wrappedLinear + i], 8 + i) << std::hex << c.wrappedLinear;
+    }
+  }
+}
+
 TEST_F(DosFiles, TooManyOpenFiles) {
   MachineConfig config;
   config.currentDirectory = dir_;

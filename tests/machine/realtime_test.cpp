@@ -90,6 +90,21 @@ TEST(RunModel, ASpanEndsWhereItWasAskedToAndTheProgramGoesOnFromThere) {
   EXPECT_LE(spans, 61);
 }
 
+// Port accesses far from any timer edge pass without the machine's checks;
+// a span's end among them still stops the very access that reaches it.
+TEST(RunModel, ASpanEndsAtTheAccessThatReachesItBetweenTimerEdges) {
+  Machine m{machine::MachineConfig{}};  // the BIOS timer: edges 65,536 clocks apart
+  m.Start([] {
+    for (;;) platform::In8(0x80);  // one clock each
+  });
+  for (Clocks end : {Clocks(1), Clocks(500), Clocks(501), Clocks(40000), Clocks(65535)}) {
+    ASSERT_TRUE(m.RunUntil(end));
+    EXPECT_EQ(m.Now(), end);
+  }
+  m.RequestQuit();
+  EXPECT_FALSE(m.RunFor(1));
+}
+
 TEST(RunModel, SpansOfAnyLengthGiveTheRunOfASingleSpan) {
   Reset();
   Trace whole;

@@ -104,6 +104,19 @@ TEST(ProgramEnd, HeadlessTimeLimitEndsAnEndlessWait) {
   EXPECT_NE(c.result.exitCode, 0);
 }
 
+// Between timer edges a call passes without the machine's checks: the limit
+// must still stop the very call that reaches it, not the next slow one.
+TEST(ProgramEnd, TimeLimitStopsTheCallThatReachesIt) {
+  MachineConfig config;
+  config.timeLimit = 1000;  // clocks, well before the BIOS timer's first edge at 65,536
+  Machine m(config);
+  machine::ProgramResult result = m.Run([] {
+    for (;;) platform::In8(0x80);
+  });
+  EXPECT_EQ(result.reason, StopReason::kTimeLimit);
+  EXPECT_EQ(m.Now(), 1000u);
+}
+
 TEST(ProgramEnd, JumpIntoNowhereIsAMachineFault) {
   Captured c = RunCapturing(MachineConfig{}, [] { platform::ChainInterrupt(platform::MakeFar(0x1234, 0x5678)); });
   EXPECT_EQ(c.result.reason, StopReason::kFault);
