@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 
 #include "tests/frontends/program_run.h"
 #include "test_support.h"
@@ -189,20 +188,6 @@ TEST_F(ModplayCli, SecondsCountThePlayersTimerInterrupts) {
   EXPECT_NEAR(double(sizes.dataBytes / 4), 440933, 5);
 }
 
-std::vector<std::vector<long>> Lines(const std::string& text) {
-  std::vector<std::vector<long>> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::vector<long> values;
-    long v;
-    while (fields >> v) values.push_back(v);
-    lines.push_back(values);
-  }
-  return lines;
-}
-
 // Orders 0, 1, 2, 1: order 0's row 1 jumps to order 2 (B02), whose row 1
 // breaks to row 3 of the next (D03). A row holding a jump or a break reads
 // as row 63, and a jump's order as its target less one.
@@ -215,7 +200,7 @@ TEST_F(ModplayCli, RowsShowWhatTheShowReadsAtJumpsAndBreaks) {
   ASSERT_EQ(o.exitCode, 0) << o.err;
   std::vector<std::vector<long>> expected = {{21, 0, 0}, {141, 1, 63}, {261, 2, 0}, {381, 2, 63}};
   for (long row = 3; row < 64; ++row) expected.push_back({501 + 120 * (row - 3), 3, row});
-  EXPECT_EQ(Lines(o.out), expected);
+  EXPECT_EQ(player_test::NumberLines(o.out), expected);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "player/player_state.h"
 #include "player/tables.h"
@@ -53,20 +52,6 @@ class Modplay : public ::testing::Test {
 
   std::string dir_;
 };
-
-std::vector<std::vector<long>> Lines(const std::string& text) {
-  std::vector<std::vector<long>> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::vector<long> values;
-    long v;
-    while (fields >> v) values.push_back(v);
-    lines.push_back(values);
-  }
-  return lines;
-}
 
 std::vector<int16_t> ReadWav(const std::string& path, SF_INFO& info) {
   info = SF_INFO{};
@@ -121,7 +106,7 @@ TEST_F(Modplay, RowsAre120msApartAtSpeed6Tempo125UntilTheOrderListHasPlayed) {
   std::string module = Write("rows.mod", b.Build());
   Outcome o = Run(module + " --wav " + dir_ + "/rows.wav --rows");
   ASSERT_EQ(o.exitCode, 0) << o.err;
-  std::vector<std::vector<long>> lines = Lines(o.out);
+  std::vector<std::vector<long>> lines = player_test::NumberLines(o.out);
   ASSERT_EQ(lines.size(), 128u) << "two patterns, then the song would repeat";
   for (size_t k = 0; k < lines.size(); ++k)
     EXPECT_EQ(lines[k], (std::vector<long>{long(21 + 120 * k), long(k / 64), long(k % 64)})) << "row start " << k;
@@ -133,7 +118,7 @@ TEST_F(Modplay, TicksShowEachChannelAsTheTickLeftIt) {
   std::string module = Write("ticks.mod", b.Build());
   Outcome o = Run(module + " --wav " + dir_ + "/ticks.wav --ticks --seconds 0.1");
   ASSERT_EQ(o.exitCode, 0) << o.err;
-  std::vector<std::vector<long>> lines = Lines(o.out);
+  std::vector<std::vector<long>> lines = player_test::NumberLines(o.out);
   ASSERT_EQ(lines.size(), 4u);  // ticks at 21, 41, 61, 81
   for (size_t k = 0; k < lines.size(); ++k) {
     ASSERT_EQ(lines[k].size(), 1u + 3 * 6);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "platform/dos.h"
 #include "player/player_state.h"
@@ -224,6 +225,20 @@ platform::FarPtr PlaceImage(const std::vector<uint8_t>& image) {
 
 void RunUntilMs(machine::Machine& m, uint32_t ms) {
   while (player::tickClock.msCounter < ms) m.WaitUntil(m.Now() + 64);
+}
+
+std::vector<std::vector<long>> NumberLines(const std::string& text) {
+  std::vector<std::vector<long>> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<long> values;
+    long v;
+    while (fields >> v) values.push_back(v);
+    lines.push_back(values);
+  }
+  return lines;
 }
 
 }  // namespace player_test

@@ -135,4 +135,8 @@ platform::FarPtr PlaceImage(const std::vector<uint8_t>& image);
 // counter reaches ms (one timer interrupt at a time).
 void RunUntilMs(machine::Machine& m, uint32_t ms);
 
+// A program's text output as numbers, one vector a line (modplay's --rows
+// and --ticks).
+std::vector<std::vector<long>> NumberLines(const std::string& text);
+
 }  // namespace player_test

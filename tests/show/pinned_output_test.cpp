@@ -6,20 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <utility>
 #include <map>
+#include <utility>
 
-#include "machine/gf1/audio_sink.h"
-#include "machine/pc/standard_pc.h"
 #include "show/show.h"
+#include "tests/show/show_on_data.h"
 
 namespace {
 
-uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = 0xcbf29ce484222325ull) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 0x100000001b3ull;
-  return hash;
-}
+using show_test::Fnv1a;
 
 // Taken from the show with its current song and pictures; the speed and
 // run-model work kept the values pinned before it. The single frames: the first picture after its fade, the middle of the first zoom,
@@ -35,13 +30,9 @@ const std::pair<uint64_t, uint64_t> kPinnedFrames[] = {{500, 0x23990510fec4c280u
                                                        {1900, 0x0b009218a8141331ull}};
 
 TEST(PinnedOutput, ShowSoundAndFramesAreAsPinned) {
-  machine::MachineConfig config;
-  config.currentDirectory = BRONTILE_DATA_DIR;
-  config.timeLimit = machine::FromMilliseconds(300000);
-  machine::StandardPc pc(config);
-  pc.machine.DosServices().SetConsoleEcho(nullptr);
-  machine::CollectingSink sink;
-  pc.card.SetSink(&sink);
+  show_test::ShowOnData show;
+  machine::StandardPc& pc = show.pc;
+  machine::CollectingSink& sink = show.sink;
   uint64_t allFrames = 0xcbf29ce484222325ull, frameCount = 0;
   std::map<uint64_t, uint64_t> pinned;
   pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {

@@ -10,9 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "machine/gf1/audio_sink.h"
-#include "machine/pc/standard_pc.h"
 #include "show/show.h"
+#include "tests/show/show_on_data.h"
 
 namespace {
 
@@ -21,13 +20,9 @@ struct Wait {
 };
 
 TEST(ShowData, SongTakesTheShowThroughItsPositionsInOrderWithoutClipping) {
-  machine::MachineConfig config;
-  config.currentDirectory = BRONTILE_DATA_DIR;
-  config.timeLimit = machine::FromMilliseconds(300000);
-  machine::StandardPc pc(config);
-  pc.machine.DosServices().SetConsoleEcho(nullptr);
-  machine::CollectingSink sink;
-  pc.card.SetSink(&sink);
+  show_test::ShowOnData show;
+  machine::StandardPc& pc = show.pc;
+  machine::CollectingSink& sink = show.sink;
   std::vector<Wait> waits;
   std::vector<int> steps;
   machine::Clocks end = 0;

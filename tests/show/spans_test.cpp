@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/gf1/audio_sink.h"
-#include "machine/pc/standard_pc.h"
 #include "show/show.h"
+#include "tests/show/show_on_data.h"
 
 namespace {
 
@@ -18,23 +17,15 @@ struct ShowRun {
   int exitCode = -1;
 };
 
-uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
-  return hash;
-}
-
 // span 0: the whole show in one span, as Run() does it.
 ShowRun RunShow(machine::Clocks span) {
-  machine::MachineConfig config;
-  config.currentDirectory = BRONTILE_DATA_DIR;
-  config.timeLimit = machine::FromMilliseconds(300000);
-  machine::StandardPc pc(config);
-  pc.machine.DosServices().SetConsoleEcho(nullptr);
-  machine::CollectingSink sink;
-  pc.card.SetSink(&sink);
+  show_test::ShowOnData show;
+  machine::StandardPc& pc = show.pc;
+  machine::CollectingSink& sink = show.sink;
   ShowRun run;
-  pc.vga.SetFrameListener([&](uint64_t, const machine::Frame& frame) { run.frameHashes.push_back(Fnv1a(frame.rgb)); });
+  pc.vga.SetFrameListener([&](uint64_t, const machine::Frame& frame) {
+    run.frameHashes.push_back(show_test::Fnv1a(frame.rgb.data(), frame.rgb.size()));
+  });
   if (span == 0) {
     run.exitCode = pc.machine.Run(ShowMain).exitCode;
   } else {
