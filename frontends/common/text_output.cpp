@@ -47,7 +47,7 @@ ssize_t TextOutput::WriteOut(void* self, const char* data, size_t bytes) {
 
 std::string TextOutput::Failure() const {
   if (error_ == 0) return {};
-  return "cannot write " + path_ + ": " + std::strerror(error_.load());
+  return "cannot write " + path_ + ": " + std::strerror(error_);
 }
 
 std::string TextOutput::Close() {

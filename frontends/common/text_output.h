@@ -5,7 +5,6 @@
 #pragma once
 #include <sys/types.h>
 
-#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,9 +33,8 @@ class TextOutput {
   int fd_ = -1;
   std::FILE* file_ = nullptr;
   std::vector<char> buffer_;
-  // errno of the first failed write or close; written on whichever thread
-  // traces (real time: the emulation thread), read on the front end's.
-  std::atomic<int> error_{0};
+  // errno of the first failed write or close.
+  int error_ = 0;
 };
 
 }  // namespace frontend
