@@ -24,6 +24,13 @@ class BrontileCli : public ::testing::Test {
  protected:
   // The show's fixture files; without ffmpeg, a display or ULTRASND unless a
   // test sets them.
+  // brontile --headless with these options.
+  Outcome Headless(const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), options.begin(), options.end());
+    return Brontile(args);
+  }
+
   Outcome Brontile(const std::vector<std::string>& args, std::vector<std::string> env = {},
                    std::function<void(pid_t)> whileRunning = nullptr) {
     Program p;
@@ -100,9 +107,7 @@ TEST_F(BrontileCli, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeAnythingI
   };
   const std::string module = Bytes("brontile.mod"), pictures = Bytes("brontile.dat");
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"--headless"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    Outcome o = Brontile(args);
+    Outcome o = Headless(c.args);
     EXPECT_EQ(o.exitCode, 64) << c.says << ": " << o.err;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_EQ(Bytes("brontile.mod"), module) << c.says;
@@ -143,9 +148,7 @@ TEST_F(BrontileCli, AnOutputThatCannotBeWrittenStopsTheShow) {
       {{"--record", "rec4", "--png"}, "cannot write rec4/frames/000000.png"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"--headless"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    Outcome o = Brontile(args);
+    Outcome o = Headless(c.args);
     EXPECT_EQ(o.exitCode, 74) << c.says << ": " << o.err;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("the show stopped after"), std::string::npos) << o.err;
@@ -202,9 +205,7 @@ TEST_F(BrontileCli, BadOptionValuesAreRefusedWithTheirRange) {
       {{"--bogus"}, "--bogus"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"--headless"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    Outcome o = Brontile(args);
+    Outcome o = Headless(c.args);
     EXPECT_EQ(o.exitCode, 64) << c.says << ": " << o.err;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("1797693"), std::string::npos) << "no DBL_MAX in full: " << o.err;
@@ -247,7 +248,9 @@ TEST_F(BrontileCli, AWrongUltrasndIsToldOnce) {
     for (size_t at = o.err.find("no sound card"); at != std::string::npos; at = o.err.find("no sound card", at + 1))
       ++told;
     EXPECT_EQ(told, c.says.empty() ? 0u : 1u) << c.setting << ": " << o.err;
-    if (!c.says.empty()) EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    if (!c.says.empty()) {
+      EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    }
   }
 }
 
