@@ -5,6 +5,7 @@
 #include "platform/cpu.h"
 #include "platform/far_memory.h"
 #include "platform/types.h"
+#include "player/effect.h"
 
 namespace player {
 
@@ -24,7 +25,7 @@ struct ChannelState {
   uint16_t loopLength;
   uint16_t sampleEnd;     // where playing stops or loops back
   uint16_t period;        // 0: none
-  uint8_t effect;
+  Effect effect;
   uint8_t effectParam;
   uint8_t vibratoPos;
   uint8_t vibratoDepth;

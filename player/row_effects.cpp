@@ -1,6 +1,7 @@
 // The effects that act once, at the start of a row.
 #include "player/row_sequencer.h"
 #include "player/tables.h"
+#include "player/tick_effects.h"
 
 namespace player {
 
@@ -65,20 +66,7 @@ void SetSpeed(ChannelState&, uint8_t param) {
 }
 
 void Extended(ChannelState& channel, uint8_t param) {
-  RowStartExtendedEffects[param >> 4](channel, uint8_t(param & 0x0F));
-}
-
-void FineSlideUp(ChannelState& channel, uint8_t y) {
-  uint16_t smallest = SmallestPeriod(channel.finetuneRow);
-  channel.period = channel.period < y || uint16_t(channel.period - y) < smallest ? smallest : uint16_t(channel.period - y);
-  channel.freqControl = FreqOf(channel.period);
-}
-
-void FineSlideDown(ChannelState& channel, uint8_t y) {
-  uint16_t largest = LargestPeriod(channel.finetuneRow);
-  uint16_t period = uint16_t(channel.period + y);
-  channel.period = period > largest ? largest : period;
-  channel.freqControl = FreqOf(channel.period);
+  RowStartExtendedEffects[SubCommandOf(param)](channel, uint8_t(param & 0x0F));
 }
 
 void FineVolumeUp(ChannelState& channel, uint8_t y) {
@@ -92,14 +80,24 @@ void FineVolumeDown(ChannelState& channel, uint8_t y) {
 
 }  // namespace
 
-const RowStartEffect RowStartEffects[16] = {
-    Arpeggio,     NoEffect,  NoEffect,     TonePortamento, Vibrato,  NoEffect, NoEffect, NoEffect,
-    NoEffect,     SampleOffset, NoEffect,  PositionJump,   SetVolume, PatternBreak, Extended, SetSpeed,
-};
+constinit const EffectTable<RowStartEffect> RowStartEffects(NoEffect, {
+    {kArpeggio, Arpeggio},
+    {kTonePortamento, TonePortamento},
+    {kVibrato, Vibrato},
+    {kSampleOffset, SampleOffset},
+    {kPositionJump, PositionJump},
+    {kSetVolume, SetVolume},
+    {kPatternBreak, PatternBreak},
+    {kExtended, Extended},
+    {kSetSpeed, SetSpeed},
+});
 
-const RowStartEffect RowStartExtendedEffects[16] = {
-    NoEffect, FineSlideUp, FineSlideDown, NoEffect, NoEffect, NoEffect, NoEffect,     NoEffect,
-    NoEffect, NoEffect,    FineVolumeUp,  FineVolumeDown, NoEffect, NoEffect, NoEffect, NoEffect,
-};
+// The fine slides are the later ticks' slides, once, by y.
+constinit const EffectTable<RowStartEffect> RowStartExtendedEffects(NoEffect, {
+    {kFinePortamentoUp, PortamentoUp},
+    {kFinePortamentoDown, PortamentoDown},
+    {kFineVolumeUp, FineVolumeUp},
+    {kFineVolumeDown, FineVolumeDown},
+});
 
 }  // namespace player

@@ -15,7 +15,7 @@ uint16_t CellBytesPerRow() { return uint16_t(module.channelCount * 4); }
 // The cell at a byte position of pattern memory; a position outside the
 // pattern block reads as an empty cell.
 Cell ReadCell(uint32_t position) {
-  Cell cell = {0, 0, 0, 0};
+  Cell cell = {0, 0, kArpeggio, 0};
   if (position + 4 > loader.patternBytes) return cell;
   platform::FarPtr at = platform::FarAdvance(platform::MakeFar(loader.patternSeg, 0), position);
   uint8_t b0 = platform::PeekByte(at);
@@ -24,12 +24,12 @@ Cell ReadCell(uint32_t position) {
   cell.param = platform::PeekByte(platform::MakeFar(at.segment, uint16_t(at.offset + 3)));
   cell.sampleNumber = uint16_t((b0 & 0xF0) | (b2 >> 4));
   cell.period = uint16_t(((b0 << 8) | b1) & 0x0FFF);
-  cell.effect = uint8_t(b2 & 0x0F);
+  cell.effect = Effect(b2 & 0x0F);
   return cell;
 }
 
-bool IsNoteDelay(const Cell& cell) { return cell.effect == 0xE && (cell.param >> 4) == 0xD; }
-bool IsNoteCut(const Cell& cell) { return cell.effect == 0xE && (cell.param >> 4) == 0xC; }
+bool IsNoteDelay(const Cell& cell) { return cell.effect == kExtended && SubCommandOf(cell.param) == kNoteDelay; }
+bool IsNoteCut(const Cell& cell) { return cell.effect == kExtended && SubCommandOf(cell.param) == kNoteCut; }
 
 // Orders past the list's end (or past its 128 entries) lead to the restart.
 void StartPattern() {
@@ -52,7 +52,11 @@ void StartChannel(ChannelState& channel, const Cell& cell) {
   channel.arpIndex = 0;
   channel.effect = cell.effect;
   channel.effectParam = cell.param;
-  if (cell.effect >= 7 && !IsNoteCut(cell) && !IsNoteDelay(cell)) channel.freqControl = FreqOf(channel.period);
+  // The frequency refresh goes by the effect's number, not its meaning:
+  // from 7 (tremolo) up, every effect and every E sub-command but note cut
+  // and note delay puts back the period's own frequency, undoing a vibrato
+  // or an arpeggio the row before left; effects 0 to 6 keep it.
+  if (cell.effect >= kTremolo && !IsNoteCut(cell) && !IsNoteDelay(cell)) channel.freqControl = FreqOf(channel.period);
   RowStartEffects[cell.effect](channel, cell.param);
   channel.rowTick = 0;
 }
@@ -104,7 +108,7 @@ void SampleSetUp(ChannelState& channel, uint16_t sampleNumber) {
 
 void NoteSetUp(ChannelState& channel, const Cell& cell) {
   channel.portaTarget = PeriodTable[channel.finetuneRow][NoteOf(cell.period)];
-  if (cell.effect == 3 || cell.effect == 5) return;
+  if (cell.effect == kTonePortamento || cell.effect == kTonePortamentoVolumeSlide) return;
   if (IsNoteDelay(cell) && (cell.param & 0x0F) != 0) {
     channel.trigger = kTriggerNone;
     return;

@@ -4,6 +4,7 @@
 // channels to the card.
 #pragma once
 #include "platform/types.h"
+#include "player/effect.h"
 #include "player/player_state.h"
 
 namespace player {
@@ -12,7 +13,7 @@ namespace player {
 struct Cell {
   uint16_t sampleNumber;  // 0: none
   uint16_t period;        // 0: no note
-  uint8_t effect;
+  Effect effect;
   uint8_t param;
 };
 
@@ -26,7 +27,7 @@ void NoteSetUp(ChannelState& channel, const Cell& cell);
 
 // Row-start effects, by effect number and by the sub-command of effect E.
 typedef void (*RowStartEffect)(ChannelState& channel, uint8_t param);
-extern const RowStartEffect RowStartEffects[16];
-extern const RowStartEffect RowStartExtendedEffects[16];
+extern const EffectTable<RowStartEffect> RowStartEffects;
+extern const EffectTable<RowStartEffect> RowStartExtendedEffects;
 
 }  // namespace player

@@ -39,21 +39,6 @@ void VibratoStep(ChannelState& channel, uint8_t speed, uint8_t depth) {
 
 void Arpeggio(ChannelState& channel, uint8_t) { channel.freqControl = FreqOf(channel.arpPeriods[channel.arpIndex]); }
 
-void PortamentoUp(ChannelState& channel, uint8_t param) {
-  uint16_t smallest = SmallestPeriod(channel.finetuneRow);
-  channel.period = channel.period < param || uint16_t(channel.period - param) < smallest
-                       ? smallest
-                       : uint16_t(channel.period - param);
-  channel.freqControl = FreqOf(channel.period);
-}
-
-void PortamentoDown(ChannelState& channel, uint8_t param) {
-  uint16_t largest = LargestPeriod(channel.finetuneRow);
-  uint16_t period = uint16_t(channel.period + param);
-  channel.period = period > largest ? largest : period;
-  channel.freqControl = FreqOf(channel.period);
-}
-
 void TonePortamento(ChannelState& channel, uint8_t param) { TonePortamentoStep(channel, param); }
 
 void Vibrato(ChannelState& channel, uint8_t param) { VibratoStep(channel, uint8_t(param >> 4), uint8_t(param & 0x0F)); }
@@ -75,7 +60,7 @@ void VolumeSlide(ChannelState& channel, uint8_t param) {
 }
 
 void Extended(ChannelState& channel, uint8_t param) {
-  TickExtendedEffects[param >> 4](channel, uint8_t(param & 0x0F));
+  TickExtendedEffects[SubCommandOf(param)](channel, uint8_t(param & 0x0F));
 }
 
 void Retrigger(ChannelState& channel, uint8_t y) {
@@ -100,15 +85,38 @@ void NoteDelay(ChannelState& channel, uint8_t y) {
 
 }  // namespace
 
-const TickEffect TickEffectTable[16] = {
-    Arpeggio, PortamentoUp, PortamentoDown, TonePortamento, Vibrato,  PortamentoAndSlide, VibratoAndSlide, NoEffect,
-    NoEffect, NoEffect,     VolumeSlide,    NoEffect,       NoEffect, NoEffect,           Extended,        NoEffect,
-};
+void PortamentoUp(ChannelState& channel, uint8_t param) {
+  uint16_t smallest = SmallestPeriod(channel.finetuneRow);
+  channel.period = channel.period < param || uint16_t(channel.period - param) < smallest
+                       ? smallest
+                       : uint16_t(channel.period - param);
+  channel.freqControl = FreqOf(channel.period);
+}
 
-const TickEffect TickExtendedEffects[16] = {
-    NoEffect, NoEffect, NoEffect, NoEffect, NoEffect, NoEffect, NoEffect, NoEffect,
-    NoEffect, Retrigger, NoEffect, NoEffect, NoteCut, NoteDelay, NoEffect, NoEffect,
-};
+void PortamentoDown(ChannelState& channel, uint8_t param) {
+  uint16_t largest = LargestPeriod(channel.finetuneRow);
+  uint16_t period = uint16_t(channel.period + param);
+  channel.period = period > largest ? largest : period;
+  channel.freqControl = FreqOf(channel.period);
+}
+
+constinit const EffectTable<TickEffect> TickEffectTable(NoEffect, {
+    {kArpeggio, Arpeggio},
+    {kPortamentoUp, PortamentoUp},
+    {kPortamentoDown, PortamentoDown},
+    {kTonePortamento, TonePortamento},
+    {kVibrato, Vibrato},
+    {kTonePortamentoVolumeSlide, PortamentoAndSlide},
+    {kVibratoVolumeSlide, VibratoAndSlide},
+    {kVolumeSlide, VolumeSlide},
+    {kExtended, Extended},
+});
+
+constinit const EffectTable<TickEffect> TickExtendedEffects(NoEffect, {
+    {kRetrigger, Retrigger},
+    {kNoteCut, NoteCut},
+    {kNoteDelay, NoteDelay},
+});
 
 void TickEffects() {
   for (uint16_t c = 0; c < module.channelCount; ++c) {
@@ -116,7 +124,7 @@ void TickEffects() {
     channel.lastVolume = channel.volume;
     ++channel.rowTick;
     if (++channel.arpIndex == 3) channel.arpIndex = 0;
-    if (channel.effect == 0 && channel.effectParam == 0) continue;
+    if (channel.effect == kArpeggio && channel.effectParam == 0) continue;
     TickEffectTable[channel.effect](channel, channel.effectParam);
   }
 }

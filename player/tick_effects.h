@@ -2,6 +2,7 @@
 // arpeggio, tone portamento, retrigger, note cut and note delay. They change
 // only ChannelState.
 #pragma once
+#include "player/effect.h"
 #include "player/player_state.h"
 
 namespace player {
@@ -10,7 +11,12 @@ void TickEffects();
 
 // Later-tick effects, by effect number and by the sub-command of effect E.
 typedef void (*TickEffect)(ChannelState& channel, uint8_t param);
-extern const TickEffect TickEffectTable[16];
-extern const TickEffect TickExtendedEffects[16];
+extern const EffectTable<TickEffect> TickEffectTable;
+extern const EffectTable<TickEffect> TickExtendedEffects;
+
+// Pitch slides by an amount, held inside the finetune row's periods: 1xx and
+// 2xx on each later tick, and the fine slides E1y and E2y once at a row start.
+void PortamentoUp(ChannelState& channel, uint8_t amount);
+void PortamentoDown(ChannelState& channel, uint8_t amount);
 
 }  // namespace player

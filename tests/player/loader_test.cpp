@@ -69,7 +69,7 @@ ModuleBuilder TwoPatternModule(const std::string& signature) {
   ModuleBuilder b(signature);
   b.Song(2, 0, {0, 1});
   b.SetSample(1, {.words = 5, .finetune = 3, .volume = 40});
-  b.Cell(0, 0, 0, 1, 428, 0xC, 0x20).Cell(1, 63, b.Channels() - 1, 1, 214);
+  b.Cell(0, 0, 0, 1, 428, kSetVolume, 0x20).Cell(1, 63, b.Channels() - 1, 1, 214);
   return b;
 }
 
@@ -202,7 +202,7 @@ TEST(Loader, FifteenSampleLayoutReadsFromItsOwnOffsets) {
   ModuleBuilder b("");
   b.Song(3, 1, {2, 0, 1});
   for (int s = 1; s <= 15; ++s) b.SetSample(s, {.words = uint16_t(3 + s), .volume = uint8_t(s)});
-  b.Cell(2, 5, 3, 15, 113, 0xF, 3);
+  b.Cell(2, 5, 3, 15, 113, kSetSpeed, 3);
   std::vector<uint8_t> image = b.Build();
   Rig rig;
   std::vector<uint8_t> patterns;
@@ -230,7 +230,7 @@ TEST(Loader, FileAndMemoryImageGiveTheSameTablesAndCard) {
   b.Song(2, 0, {1, 0});
   b.SetSample(1, {.words = 300, .finetune = 15, .volume = 64, .loopStart = 10, .loopLength = 100});
   b.SetSample(7, {.words = 77});
-  b.Cell(1, 3, 5, 7, 302, 4, 0x48);
+  b.Cell(1, 3, 5, 7, 302, kVibrato, 0x48);
   std::vector<uint8_t> image = b.Build();
   struct Loaded {
     SampleTable samples;
@@ -268,7 +268,7 @@ TEST(Loader, OrderEntry255AsksFor256Patterns) {
   ModuleBuilder b;
   b.Song(2, 0, {0, 255});
   b.SetSample(1, {.words = 20});
-  b.Cell(255, 0, 2, 1, 254, 0xC, 0x11);
+  b.Cell(255, 0, 2, 1, 254, kSetVolume, 0x11);
   Rig rig;
   rig.WriteFile("wide.mod", b.Build());
   rig.Run([&] {

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "player/effect.h"
 #include "player/player_state.h"
 #include "player/tables.h"
 #include "test_support.h"
 
 namespace {
 
+using namespace player;
 using player_test::ModuleBuilder;
 
 struct Outcome {
@@ -114,7 +116,7 @@ TEST_F(Modplay, RowsAre120msApartAtSpeed6Tempo125UntilTheOrderListHasPlayed) {
 
 TEST_F(Modplay, TicksShowEachChannelAsTheTickLeftIt) {
   ModuleBuilder b = SineModule("6CHN");
-  b.Cell(0, 0, 5, 1, 214, 0xC, 0x20).Cell(0, 0, 2, 0, 0, 0xF, 0x02);  // speed 2
+  b.Cell(0, 0, 5, 1, 214, kSetVolume, 0x20).Cell(0, 0, 2, 0, 0, kSetSpeed, 0x02);  // speed 2
   std::string module = Write("ticks.mod", b.Build());
   Outcome o = Run(module + " --wav " + dir_ + "/ticks.wav --ticks --seconds 0.1");
   ASSERT_EQ(o.exitCode, 0) << o.err;
@@ -162,10 +164,10 @@ TEST_F(Modplay, RenderOfAModuleWithManyEffectsIsAsPinned) {
   b.SetSample(2, {.words = 1500, .volume = 48});
   b.SetSample(3, {.words = 400, .volume = 64, .loopStart = 100, .loopLength = 300});
   b.Song(2, 0, {0, 1});
-  b.Cell(0, 0, 1, 2, 320, 0x1, 0x03).Cell(0, 0, 2, 3, 254, 0x4, 0x46).Cell(0, 0, 3, 3, 170, 0x0, 0x37);
-  b.Cell(0, 4, 4, 2, 640, 0xA, 0x0F).Cell(0, 8, 1, 0, 453, 0x3, 0x08).Cell(0, 12, 5, 3, 339, 0xE, 0x93);
-  b.Cell(0, 16, 0, 1, 381, 0xC, 0x30).Cell(0, 20, 0, 0, 0, 0xD, 0x00);
-  b.Cell(1, 0, 2, 2, 226, 0xF, 0x03).Cell(1, 2, 3, 1, 508, 0x6, 0x02).Cell(1, 6, 5, 0, 0, 0xE, 0xC2);
+  b.Cell(0, 0, 1, 2, 320, kPortamentoUp, 0x03).Cell(0, 0, 2, 3, 254, kVibrato, 0x46).Cell(0, 0, 3, 3, 170, kArpeggio, 0x37);
+  b.Cell(0, 4, 4, 2, 640, kVolumeSlide, 0x0F).Cell(0, 8, 1, 0, 453, kTonePortamento, 0x08).Cell(0, 12, 5, 3, 339, kExtended, ExtendedParam(kRetrigger, 3));
+  b.Cell(0, 16, 0, 1, 381, kSetVolume, 0x30).Cell(0, 20, 0, 0, 0, kPatternBreak, 0x00);
+  b.Cell(1, 0, 2, 2, 226, kSetSpeed, 0x03).Cell(1, 2, 3, 1, 508, kVibratoVolumeSlide, 0x02).Cell(1, 6, 5, 0, 0, kExtended, ExtendedParam(kNoteCut, 2));
   std::string module = Write("effects.mod", b.Build());
   Outcome o = Run(module + " --wav " + dir_ + "/effects.wav --seconds 6");
   ASSERT_EQ(o.exitCode, 0) << o.err;

@@ -51,13 +51,13 @@ uint32_t TickAfter(uint32_t from, uint64_t phaseAtFrom, uint64_t step, int k) {
 TEST(RowSequencer, SpeedAndTempoSetTheRowStarts) {
   const uint64_t phase21 = (21ull * 0x0CCCCCCC) & 0xFFFFFFFF;
   const uint32_t slowRow = TickAfter(21, phase21, 0x03126E97, 6);
-  struct Case { const char* what; uint8_t effect, param; std::vector<uint32_t> starts; };
+  struct Case { const char* what; Effect effect; uint8_t param; std::vector<uint32_t> starts; };
   for (const Case& c : {
-           Case{"speed 6, 50 Hz", 0, 0, {21, 141, 261}},
-           Case{"F00 changes nothing", 0xF, 0x00, {21, 141, 261}},
-           Case{"F01: every tick a row", 0xF, 0x01, {21, 41, 61, 81}},
-           Case{"F1F: 31 ticks, this row already", 0xF, 0x1F, {21, 641}},
-           Case{"F20: 12 Hz, speed kept, phase carried", 0xF, 0x20, {21, slowRow}},
+           Case{"speed 6, 50 Hz", kArpeggio, 0, {21, 141, 261}},
+           Case{"F00 changes nothing", kSetSpeed, 0x00, {21, 141, 261}},
+           Case{"F01: every tick a row", kSetSpeed, 0x01, {21, 41, 61, 81}},
+           Case{"F1F: 31 ticks, this row already", kSetSpeed, 0x1F, {21, 641}},
+           Case{"F20: 12 Hz, speed kept, phase carried", kSetSpeed, 0x20, {21, slowRow}},
        }) {
     SCOPED_TRACE(c.what);
     ModuleBuilder b;
@@ -69,7 +69,7 @@ TEST(RowSequencer, SpeedAndTempoSetTheRowStarts) {
 
 TEST(RowSequencer, SpeedAndTempoInOneRowBothTakeEffect) {
   ModuleBuilder b;
-  b.Cell(0, 0, 0, 0, 0, 0xF, 0x03).Cell(0, 0, 3, 0, 0, 0xF, 0x96);  // speed 3, then 60 Hz
+  b.Cell(0, 0, 0, 0, 0, kSetSpeed, 0x03).Cell(0, 0, 3, 0, 0, kSetSpeed, 0x96);  // speed 3, then 60 Hz
   const uint64_t phase21 = (21ull * 0x0CCCCCCC) & 0xFFFFFFFF;
   uint32_t second = TickAfter(21, phase21, 0x0F5C28F5, 3);
   EXPECT_EQ(RowStartTimes(b, second), (std::vector<uint32_t>{21, second}));
@@ -87,7 +87,7 @@ TEST(SetTempo, WholeHertzSteps) {
 
 // The order entries that successive row starts play, when order entry i
 // holds pattern i and every pattern jumps or breaks at its first row.
-std::vector<int> OrderWalk(uint8_t songLength, uint8_t restart, int rows, uint8_t jumpEffect = 0xD,
+std::vector<int> OrderWalk(uint8_t songLength, uint8_t restart, int rows, Effect jumpEffect = kPatternBreak,
                            uint8_t jumpParam = 0) {
   ModuleBuilder b;
   std::vector<uint8_t> orders(128);
@@ -108,7 +108,7 @@ TEST(RowSequencer, OrderListEndsLeadToTheRestartPosition) {
   EXPECT_EQ(OrderWalk(3, 1, 6), (std::vector<int>{0, 1, 2, 1, 2, 1}));
   EXPECT_EQ(OrderWalk(3, 0x7F, 6), (std::vector<int>{0, 1, 2, 0, 1, 2}));
   EXPECT_EQ(OrderWalk(3, 119, 5), (std::vector<int>{0, 1, 2, 119, 119})) << "restart at or past the length";
-  EXPECT_EQ(OrderWalk(128, 2, 3, 0xB, 0x80), (std::vector<int>{0, 2, 2})) << "B80 leads to the restart";
+  EXPECT_EQ(OrderWalk(128, 2, 3, kPositionJump, 0x80), (std::vector<int>{0, 2, 2})) << "B80 leads to the restart";
   std::vector<int> longSong = OrderWalk(200, 0, 130);  // a length past the 128 entries
   EXPECT_EQ(longSong[127], 127);
   EXPECT_EQ(longSong[128], 0);
@@ -118,14 +118,14 @@ TEST(RowSequencer, OrderListEndsLeadToTheRestartPosition) {
 TEST(RowSequencer, JumpsAndBreaksPickTheNextPatternAndRow) {
   struct Case { const char* what; const char* signature; std::vector<std::array<uint8_t, 3>> effects; int order, row; };
   for (const Case& c : {
-           Case{"B03 with D10", "M.K.", {{0, 0xB, 0x03}, {2, 0xD, 0x10}}, 3, 10},
-           Case{"D4A", "M.K.", {{1, 0xD, 0x4A}}, 1, 50},
-           Case{"D5F", "M.K.", {{1, 0xD, 0x5F}}, 1, 63},
-           Case{"D64", "M.K.", {{1, 0xD, 0x64}}, 1, 63},
-           Case{"D99", "M.K.", {{1, 0xD, 0x99}}, 1, 63},
-           Case{"DFF", "M.K.", {{1, 0xD, 0xFF}}, 1, 63},
-           Case{"later channel wins", "M.K.", {{0, 0xD, 0x05}, {3, 0xD, 0x07}}, 1, 7},
-           Case{"D20 of 8 channels", "8CHN", {{7, 0xD, 0x20}}, 1, 20},
+           Case{"B03 with D10", "M.K.", {{0, kPositionJump, 0x03}, {2, kPatternBreak, 0x10}}, 3, 10},
+           Case{"D4A", "M.K.", {{1, kPatternBreak, 0x4A}}, 1, 50},
+           Case{"D5F", "M.K.", {{1, kPatternBreak, 0x5F}}, 1, 63},
+           Case{"D64", "M.K.", {{1, kPatternBreak, 0x64}}, 1, 63},
+           Case{"D99", "M.K.", {{1, kPatternBreak, 0x99}}, 1, 63},
+           Case{"DFF", "M.K.", {{1, kPatternBreak, 0xFF}}, 1, 63},
+           Case{"later channel wins", "M.K.", {{0, kPatternBreak, 0x05}, {3, kPatternBreak, 0x07}}, 1, 7},
+           Case{"D20 of 8 channels", "8CHN", {{7, kPatternBreak, 0x20}}, 1, 20},
        }) {
     SCOPED_TRACE(c.what);
     ModuleBuilder b(c.signature);
@@ -148,7 +148,7 @@ TEST(RowSequencer, JumpsAndBreaksPickTheNextPatternAndRow) {
 TEST(RowSequencer, BreakOnTheLastOrderGoesToTheRestartAtTheBreakRow) {
   ModuleBuilder b;
   b.Song(2, 1, {0, 1});
-  b.Cell(1, 0, 0, 0, 0, 0xD, 0x12);
+  b.Cell(1, 0, 0, 0, 0, kPatternBreak, 0x12);
   WithModule(b, [&](Rig&) {
     StartRow();
     for (int r = 0; r < 63; ++r) StartRow();
@@ -176,7 +176,8 @@ TEST(RowSequencer, PositionBeforeTheFirstRowAndInIt) {
 struct CellCase {
   const char* what;
   uint16_t sample, period;
-  uint8_t effect, param;
+  Effect effect;
+  uint8_t param;
   std::function<void(ChannelState&)> before;
   std::function<void(const ChannelState&)> check;
 };
@@ -200,14 +201,14 @@ TEST(RowStart, CellsSetUpSamplesNotesAndEffects) {
     c.sampleEnd = 2000;
   };
   const std::vector<CellCase> cases = {
-      {"sample without note", 1, 0, 0, 0, keep, [](const ChannelState& c) {
+      {"sample without note", 1, 0, kArpeggio, 0, keep, [](const ChannelState& c) {
          EXPECT_EQ(c.volume, 63);  // 64 becomes 63
          EXPECT_EQ(c.trigger, kTriggerSwap);
          EXPECT_EQ(c.period, 428);
          EXPECT_EQ(c.prevSampleNum, 1);
          EXPECT_EQ(c.sampleNum, 1);
        }},
-      {"looping sample", 2, 0, 0, 0, keep, [](const ChannelState& c) {
+      {"looping sample", 2, 0, kArpeggio, 0, keep, [](const ChannelState& c) {
          EXPECT_EQ(c.voiceMode, 8);
          EXPECT_EQ(c.loopStart, 200);
          EXPECT_EQ(c.sampleEnd, 600);
@@ -215,93 +216,93 @@ TEST(RowStart, CellsSetUpSamplesNotesAndEffects) {
          EXPECT_EQ(c.finetuneRow, 5);
          EXPECT_EQ(c.prevSampleNum, 1);
        }},
-      {"note plays the table period at the finetune", 2, 430, 0, 0, keep, [](const ChannelState& c) {
+      {"note plays the table period at the finetune", 2, 430, kArpeggio, 0, keep, [](const ChannelState& c) {
          EXPECT_EQ(c.period, PeriodTable[5][11]);
          EXPECT_EQ(c.freqControl, FreqTable[PeriodTable[5][11]]);
          EXPECT_EQ(c.trigger, kTriggerNote);
          EXPECT_EQ(c.vibratoPos, 0);
        }},
-      {"tone portamento only moves the target", 2, 214, 3, 0, keep, [](const ChannelState& c) {
+      {"tone portamento only moves the target", 2, 214, kTonePortamento, 0, keep, [](const ChannelState& c) {
          EXPECT_EQ(c.portaTarget, PeriodTable[5][24]);
          EXPECT_EQ(c.period, 428);
          EXPECT_EQ(c.vibratoPos, 77);
          EXPECT_EQ(c.freqControl, 1234);
          EXPECT_EQ(c.trigger, kTriggerSwap);
        }},
-      {"ED3 holds the note back", 2, 214, 0xE, 0xD3, keep, [](const ChannelState& c) {
+      {"ED3 holds the note back", 2, 214, kExtended, ExtendedParam(kNoteDelay, 3), keep, [](const ChannelState& c) {
          EXPECT_EQ(c.trigger, kTriggerNone);
          EXPECT_EQ(c.volume, 20);
          EXPECT_EQ(c.period, 428);
          EXPECT_EQ(c.freqControl, 1234) << "no frequency refresh for ED";
        }},
-      {"ED0 starts at the row start", 0, 214, 0xE, 0xD0, keep, [](const ChannelState& c) {
+      {"ED0 starts at the row start", 0, 214, kExtended, ExtendedParam(kNoteDelay, 0), keep, [](const ChannelState& c) {
          EXPECT_EQ(c.trigger, kTriggerNote);
          EXPECT_EQ(c.period, 214);
        }},
-      {"sample numbers past 31 are none", 0x25, 0, 0xC, 0x30, keep, [](const ChannelState& c) {
+      {"sample numbers past 31 are none", 0x25, 0, kSetVolume, 0x30, keep, [](const ChannelState& c) {
          EXPECT_EQ(c.sampleNum, 1);
          EXPECT_EQ(c.trigger, kTriggerNone);
          EXPECT_EQ(c.volume, 0x30);
        }},
-      {"cell periods past 856 are the lowest note", 0, 1000, 0, 0, keep,
+      {"cell periods past 856 are the lowest note", 0, 1000, kArpeggio, 0, keep,
        [](const ChannelState& c) { EXPECT_EQ(c.period, 856); }},
-      {"finetune past 15 uses its low nibble", 3, 856, 0, 0, keep,
+      {"finetune past 15 uses its low nibble", 3, 856, kArpeggio, 0, keep,
        [](const ChannelState& c) { EXPECT_EQ(c.period, PeriodTable[3][0]); }},
-      {"000 fills the arpeggio with the base note", 0, 0, 0, 0, keep, [](const ChannelState& c) {
+      {"000 fills the arpeggio with the base note", 0, 0, kArpeggio, 0, keep, [](const ChannelState& c) {
          for (uint16_t p : c.arpPeriods) EXPECT_EQ(p, 428);
          EXPECT_EQ(c.freqControl, 1234);
        }},
-      {"037 on note 33 stops at the highest note", 0, 127, 0, 0x37, keep, [](const ChannelState& c) {
+      {"037 on note 33 stops at the highest note", 0, 127, kArpeggio, 0x37, keep, [](const ChannelState& c) {
          EXPECT_EQ(c.arpPeriods[0], 127);
          EXPECT_EQ(c.arpPeriods[1], 113);
          EXPECT_EQ(c.arpPeriods[2], 113);
        }},
-      {"arpeggio on period 0 is the highest note", 0, 0, 0, 0x12,
+      {"arpeggio on period 0 is the highest note", 0, 0, kArpeggio, 0x12,
        [](ChannelState& c) { c.period = 0; },
        [](const ChannelState& c) { EXPECT_EQ(c.arpPeriods[0], 113); }},
-      {"arpeggio on a period past 856", 0, 0, 0, 0x01,
+      {"arpeggio on a period past 856", 0, 0, kArpeggio, 0x01,
        [](ChannelState& c) { c.period = 907; c.finetuneRow = 8; },
        [](const ChannelState& c) {
          EXPECT_EQ(c.arpPeriods[0], 907);
          EXPECT_EQ(c.arpPeriods[2], 856);
        }},
-      {"9xx past the end", 0, 0, 9, 0x08, keep, [](const ChannelState& c) { EXPECT_EQ(c.startOffset, 1999); }},
-      {"9xx inside", 0, 0, 9, 0x07, keep, [](const ChannelState& c) { EXPECT_EQ(c.startOffset, 0x700); }},
-      {"9xx on an empty sample", 0, 0, 9, 0x07, [](ChannelState& c) { c.sampleEnd = 0; },
+      {"9xx past the end", 0, 0, kSampleOffset, 0x08, keep, [](const ChannelState& c) { EXPECT_EQ(c.startOffset, 1999); }},
+      {"9xx inside", 0, 0, kSampleOffset, 0x07, keep, [](const ChannelState& c) { EXPECT_EQ(c.startOffset, 0x700); }},
+      {"9xx on an empty sample", 0, 0, kSampleOffset, 0x07, [](ChannelState& c) { c.sampleEnd = 0; },
        [](const ChannelState& c) { EXPECT_EQ(c.startOffset, 0); }},
-      {"C40 gives 63", 0, 0, 0xC, 0x40, keep, [](const ChannelState& c) { EXPECT_EQ(c.volume, 63); }},
-      {"C20", 0, 0, 0xC, 0x20, keep, [](const ChannelState& c) { EXPECT_EQ(c.volume, 32); }},
-      {"EA up to 63", 0, 0, 0xE, 0xAF, [](ChannelState& c) { c.volume = 60; },
+      {"C40 gives 63", 0, 0, kSetVolume, 0x40, keep, [](const ChannelState& c) { EXPECT_EQ(c.volume, 63); }},
+      {"C20", 0, 0, kSetVolume, 0x20, keep, [](const ChannelState& c) { EXPECT_EQ(c.volume, 32); }},
+      {"EA up to 63", 0, 0, kExtended, ExtendedParam(kFineVolumeUp, 15), [](ChannelState& c) { c.volume = 60; },
        [](const ChannelState& c) { EXPECT_EQ(c.volume, 63); }},
-      {"EB down to 0", 0, 0, 0xE, 0xB5, [](ChannelState& c) { c.volume = 3; },
+      {"EB down to 0", 0, 0, kExtended, ExtendedParam(kFineVolumeDown, 5), [](ChannelState& c) { c.volume = 3; },
        [](const ChannelState& c) { EXPECT_EQ(c.volume, 0); }},
-      {"E1F on the smallest period", 0, 0, 0xE, 0x1F,
+      {"E1F on the smallest period", 0, 0, kExtended, ExtendedParam(kFinePortamentoUp, 15),
        [](ChannelState& c) { c.period = 113; c.freqControl = 1; },
        [](const ChannelState& c) {
          EXPECT_EQ(c.period, 113);
          EXPECT_EQ(c.freqControl, FreqTable[113]);
        }},
-      {"E1y on period 0", 0, 0, 0xE, 0x13, [](ChannelState& c) { c.period = 0; },
+      {"E1y on period 0", 0, 0, kExtended, ExtendedParam(kFinePortamentoUp, 3), [](ChannelState& c) { c.period = 0; },
        [](const ChannelState& c) { EXPECT_EQ(c.period, 113); }},
-      {"E2y stops at the largest", 0, 0, 0xE, 0x2F, [](ChannelState& c) { c.period = 850; },
+      {"E2y stops at the largest", 0, 0, kExtended, ExtendedParam(kFinePortamentoDown, 15), [](ChannelState& c) { c.period = 850; },
        [](const ChannelState& c) { EXPECT_EQ(c.period, 856); }},
       // Period 428 gives frequency control 194.
-      {"7xy refreshes the frequency", 0, 0, 7, 0x10, keep,
+      {"7xy refreshes the frequency", 0, 0, kTremolo, 0x10, keep,
        [](const ChannelState& c) { EXPECT_EQ(c.freqControl, 194); }},
-      {"8xy refreshes it", 0, 0, 8, 0x10, keep, [](const ChannelState& c) { EXPECT_EQ(c.freqControl, 194); }},
-      {"Cxx refreshes it", 0, 0, 0xC, 0x10, keep, [](const ChannelState& c) { EXPECT_EQ(c.freqControl, 194); }},
-      {"E sub-commands refresh it too", 0, 0, 0xE, 0x00, keep,
+      {"8xy refreshes it", 0, 0, kSetPanning, 0x10, keep, [](const ChannelState& c) { EXPECT_EQ(c.freqControl, 194); }},
+      {"Cxx refreshes it", 0, 0, kSetVolume, 0x10, keep, [](const ChannelState& c) { EXPECT_EQ(c.freqControl, 194); }},
+      {"E sub-commands refresh it too", 0, 0, kExtended, ExtendedParam(kSetFilter, 0), keep,
        [](const ChannelState& c) { EXPECT_EQ(c.freqControl, 194); }},
-      {"effects below 7 leave the vibrato's value", 0, 0, 6, 0x10, keep,
+      {"effects below 7 leave the vibrato's value", 0, 0, kVibratoVolumeSlide, 0x10, keep,
        [](const ChannelState& c) { EXPECT_EQ(c.freqControl, 1234); }},
-      {"note cut leaves it too", 0, 0, 0xE, 0xC2, keep,
+      {"note cut leaves it too", 0, 0, kExtended, ExtendedParam(kNoteCut, 2), keep,
        [](const ChannelState& c) { EXPECT_EQ(c.freqControl, 1234); }},
-      {"3xx remembers its speed", 0, 0, 3, 0x00, [](ChannelState& c) { c.portaSpeed = 9; },
+      {"3xx remembers its speed", 0, 0, kTonePortamento, 0x00, [](ChannelState& c) { c.portaSpeed = 9; },
        [](const ChannelState& c) {
          EXPECT_EQ(c.effectParam, 9);
          EXPECT_EQ(c.portaSpeed, 9);
        }},
-      {"4xy remembers depth and speed apart", 0, 0, 4, 0x05,
+      {"4xy remembers depth and speed apart", 0, 0, kVibrato, 0x05,
        [](ChannelState& c) { c.vibratoSpeed = 0x30; c.vibratoDepth = 2; },
        [](const ChannelState& c) {
          EXPECT_EQ(c.effectParam, 0x35);

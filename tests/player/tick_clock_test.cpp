@@ -97,7 +97,7 @@ TEST(TickClock, StopAndStartAgainResumesAt50HzWithTheSongPositionKept) {
     PlayerInit();
     ModuleBuilder b;
     b.SetSample(1, {.words = 100, .volume = 50});
-    b.Cell(0, 0, 0, 1, 428, 0xF, 0xFF);  // fastest tempo
+    b.Cell(0, 0, 0, 1, 428, kSetSpeed, 0xFF);  // fastest tempo
     ASSERT_EQ(LoadModuleMemory(player_test::PlaceImage(b.Build())), 0);
     flags.moduleLoaded = 1;
     PlayerStart();

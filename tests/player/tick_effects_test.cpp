@@ -14,7 +14,8 @@ using namespace player;
 // row start left it; one observed value per tick.
 struct TickCase {
   const char* what;
-  uint8_t effect, param;
+  Effect effect;
+  uint8_t param;
   std::function<void(ChannelState&)> setUp;
   std::function<int(const ChannelState&)> observe;
   std::vector<int> perTick;
@@ -46,66 +47,66 @@ TEST(TickEffects, WorkedExamples) {
   BuildFreqTable();
   module.channelCount = 4;
   const std::vector<TickCase> cases = {
-      {"037 walks the arpeggio entries 1, 2, 0", 0, 0x37,
+      {"037 walks the arpeggio entries 1, 2, 0", kArpeggio, 0x37,
        [](ChannelState& c) { c = Playing(428); c.arpPeriods[0] = 428; c.arpPeriods[1] = 360; c.arpPeriods[2] = 285; },
        Freq, Freqs({360, 285, 428, 360, 285})},
-      {"000 leaves everything", 0, 0x00, [](ChannelState& c) { c = Playing(428); }, Freq, {1, 1, 1, 1, 1}},
-      {"100 on period 0 gives the smallest", 1, 0x00, [](ChannelState& c) { c = Playing(0); }, Period,
+      {"000 leaves everything", kArpeggio, 0x00, [](ChannelState& c) { c = Playing(428); }, Freq, {1, 1, 1, 1, 1}},
+      {"100 on period 0 gives the smallest", kPortamentoUp, 0x00, [](ChannelState& c) { c = Playing(0); }, Period,
        {113, 113, 113, 113, 113}},
-      {"1xx larger than the period", 1, 0x80, [](ChannelState& c) { c = Playing(120); }, Period,
+      {"1xx larger than the period", kPortamentoUp, 0x80, [](ChannelState& c) { c = Playing(120); }, Period,
        {113, 113, 113, 113, 113}},
-      {"1xx slides up", 1, 0x10, [](ChannelState& c) { c = Playing(428); }, Period, {412, 396, 380, 364, 348}},
-      {"200 only refreshes the frequency", 2, 0x00, [](ChannelState& c) { c = Playing(428); }, Freq,
+      {"1xx slides up", kPortamentoUp, 0x10, [](ChannelState& c) { c = Playing(428); }, Period, {412, 396, 380, 364, 348}},
+      {"200 only refreshes the frequency", kPortamentoDown, 0x00, [](ChannelState& c) { c = Playing(428); }, Freq,
        Freqs({428, 428, 428, 428, 428})},
-      {"205 on period 0", 2, 0x05, [](ChannelState& c) { c = Playing(0); }, Period, {5, 10, 15, 20, 25}},
-      {"205 on period 0 gives frequency 0", 2, 0x05, [](ChannelState& c) { c = Playing(0); }, Freq, {0, 0, 0, 0, 0}},
-      {"2xx stops at the largest", 2, 0x40, [](ChannelState& c) { c = Playing(700); }, Period,
+      {"205 on period 0", kPortamentoDown, 0x05, [](ChannelState& c) { c = Playing(0); }, Period, {5, 10, 15, 20, 25}},
+      {"205 on period 0 gives frequency 0", kPortamentoDown, 0x05, [](ChannelState& c) { c = Playing(0); }, Freq, {0, 0, 0, 0, 0}},
+      {"2xx stops at the largest", kPortamentoDown, 0x40, [](ChannelState& c) { c = Playing(700); }, Period,
        {764, 828, 856, 856, 856}},
-      {"2xx at finetune -8 reaches 907", 2, 0xFF, [](ChannelState& c) { c = Playing(700); c.finetuneRow = 8; },
+      {"2xx at finetune -8 reaches 907", kPortamentoDown, 0xFF, [](ChannelState& c) { c = Playing(700); c.finetuneRow = 8; },
        Freq, Freqs({907, 907, 907, 907, 907})},
-      {"308 down to its target", 3, 0x08, [](ChannelState& c) { c = Playing(428); c.portaTarget = 381; }, Period,
+      {"308 down to its target", kTonePortamento, 0x08, [](ChannelState& c) { c = Playing(428); c.portaTarget = 381; }, Period,
        {420, 412, 404, 396, 388, 381, 381}},
-      {"308 up to its target", 3, 0x08, [](ChannelState& c) { c = Playing(381); c.portaTarget = 428; }, Period,
+      {"308 up to its target", kTonePortamento, 0x08, [](ChannelState& c) { c = Playing(381); c.portaTarget = 428; }, Period,
        {389, 397, 405, 413, 421, 428}},
-      {"3xx faster than the period", 3, 0xFF, [](ChannelState& c) { c = Playing(200); c.portaTarget = 113; },
+      {"3xx faster than the period", kTonePortamento, 0xFF, [](ChannelState& c) { c = Playing(200); c.portaTarget = 113; },
        Period, {113}},
-      {"448 swings around 428", 4, 0x48, [](ChannelState& c) { c = Playing(428); }, Freq,
+      {"448 swings around 428", kVibrato, 0x48, [](ChannelState& c) { c = Playing(428); }, Freq,
        Freqs({422, 417, 414, 413, 414, 417, 422, 428, 434, 439})},
-      {"448 leaves the period", 4, 0x48, [](ChannelState& c) { c = Playing(428); }, Period,
+      {"448 leaves the period", kVibrato, 0x48, [](ChannelState& c) { c = Playing(428); }, Period,
        {428, 428, 428, 428, 428}},
-      {"4xF at the sine's peak", 4, 0x1F, [](ChannelState& c) { c = Playing(428); c.vibratoPos = 60; }, Freq,
+      {"4xF at the sine's peak", kVibrato, 0x1F, [](ChannelState& c) { c = Playing(428); c.vibratoPos = 60; }, Freq,
        Freqs({428 - 29})},
-      {"vibrato stays inside the row's periods", 4, 0x8F, [](ChannelState& c) { c = Playing(120); }, Freq,
+      {"vibrato stays inside the row's periods", kVibrato, 0x8F, [](ChannelState& c) { c = Playing(120); }, Freq,
        Freqs({113, 113, 113, 120, 141, 149, 141, 120})},
-      {"vibrato on period 0 wraps to the largest", 4, 0x8F, [](ChannelState& c) { c = Playing(0); }, Freq,
+      {"vibrato on period 0 wraps to the largest", kVibrato, 0x8F, [](ChannelState& c) { c = Playing(0); }, Freq,
        Freqs({856})},
-      {"6xy takes the remembered vibrato", 6, 0x00,
+      {"6xy takes the remembered vibrato", kVibratoVolumeSlide, 0x00,
        [](ChannelState& c) { c = Playing(428); c.vibratoSpeed = 0x40; c.vibratoDepth = 8; }, Freq,
        Freqs({422, 417, 414})},
-      {"5xy takes the remembered speed", 5, 0x00, [](ChannelState& c) { c = Playing(428); c.portaTarget = 381; c.portaSpeed = 8; },
+      {"5xy takes the remembered speed", kTonePortamentoVolumeSlide, 0x00, [](ChannelState& c) { c = Playing(428); c.portaTarget = 381; c.portaSpeed = 8; },
        Period, {420, 412}},
-      {"A12 raises by 1", 0xA, 0x12, [](ChannelState& c) { c = Playing(428, 10); }, Volume, {11, 12, 13, 14, 15}},
-      {"A02 lowers by 2", 0xA, 0x02, [](ChannelState& c) { c = Playing(428, 10); }, Volume, {8, 6, 4, 2, 0}},
-      {"A0F from 10", 0xA, 0x0F, [](ChannelState& c) { c = Playing(428, 10); }, Volume, {0, 0}},
-      {"A10 from 63", 0xA, 0x10, [](ChannelState& c) { c = Playing(428, 63); }, Volume, {63, 63}},
-      {"512 lowers by 1", 5, 0x12, [](ChannelState& c) { c = Playing(428, 10); }, Volume, {9, 8, 7}},
-      {"521 raises by 1", 5, 0x21, [](ChannelState& c) { c = Playing(428, 10); }, Volume, {11, 12, 13}},
-      {"6F0 stops at 63", 6, 0xF0, [](ChannelState& c) { c = Playing(428, 60); }, Volume, {63, 63}},
-      {"E91 every tick", 0xE, 0x91, [](ChannelState& c) { c = Playing(428); }, Started, {1, 1, 1, 1, 1}},
-      {"E92 at speed 6", 0xE, 0x92, [](ChannelState& c) { c = Playing(428); }, Started, {0, 1, 0, 1, 0}},
-      {"E90 never", 0xE, 0x90, [](ChannelState& c) { c = Playing(428); }, Started, {0, 0, 0, 0, 0}},
-      {"EC3 cuts at tick 3", 0xE, 0xC3, [](ChannelState& c) { c = Playing(428); }, Period, {428, 428, 0, 0, 0}},
-      {"EC3 stops the frequency", 0xE, 0xC3, [](ChannelState& c) { c = Playing(428); }, Freq, {1, 1, 0, 0, 0}},
-      {"EC3 keeps the volume", 0xE, 0xC3, [](ChannelState& c) { c = Playing(428, 40); }, Volume, {40, 40, 40, 40, 40}},
-      {"EC0 never cuts", 0xE, 0xC0, [](ChannelState& c) { c = Playing(428); }, Period, {428, 428, 428, 428, 428}},
-      {"EC6 not within speed 6", 0xE, 0xC6, [](ChannelState& c) { c = Playing(428); }, Period,
+      {"A12 raises by 1", kVolumeSlide, 0x12, [](ChannelState& c) { c = Playing(428, 10); }, Volume, {11, 12, 13, 14, 15}},
+      {"A02 lowers by 2", kVolumeSlide, 0x02, [](ChannelState& c) { c = Playing(428, 10); }, Volume, {8, 6, 4, 2, 0}},
+      {"A0F from 10", kVolumeSlide, 0x0F, [](ChannelState& c) { c = Playing(428, 10); }, Volume, {0, 0}},
+      {"A10 from 63", kVolumeSlide, 0x10, [](ChannelState& c) { c = Playing(428, 63); }, Volume, {63, 63}},
+      {"512 lowers by 1", kTonePortamentoVolumeSlide, 0x12, [](ChannelState& c) { c = Playing(428, 10); }, Volume, {9, 8, 7}},
+      {"521 raises by 1", kTonePortamentoVolumeSlide, 0x21, [](ChannelState& c) { c = Playing(428, 10); }, Volume, {11, 12, 13}},
+      {"6F0 stops at 63", kVibratoVolumeSlide, 0xF0, [](ChannelState& c) { c = Playing(428, 60); }, Volume, {63, 63}},
+      {"E91 every tick", kExtended, ExtendedParam(kRetrigger, 1), [](ChannelState& c) { c = Playing(428); }, Started, {1, 1, 1, 1, 1}},
+      {"E92 at speed 6", kExtended, ExtendedParam(kRetrigger, 2), [](ChannelState& c) { c = Playing(428); }, Started, {0, 1, 0, 1, 0}},
+      {"E90 never", kExtended, ExtendedParam(kRetrigger, 0), [](ChannelState& c) { c = Playing(428); }, Started, {0, 0, 0, 0, 0}},
+      {"EC3 cuts at tick 3", kExtended, ExtendedParam(kNoteCut, 3), [](ChannelState& c) { c = Playing(428); }, Period, {428, 428, 0, 0, 0}},
+      {"EC3 stops the frequency", kExtended, ExtendedParam(kNoteCut, 3), [](ChannelState& c) { c = Playing(428); }, Freq, {1, 1, 0, 0, 0}},
+      {"EC3 keeps the volume", kExtended, ExtendedParam(kNoteCut, 3), [](ChannelState& c) { c = Playing(428, 40); }, Volume, {40, 40, 40, 40, 40}},
+      {"EC0 never cuts", kExtended, ExtendedParam(kNoteCut, 0), [](ChannelState& c) { c = Playing(428); }, Period, {428, 428, 428, 428, 428}},
+      {"EC6 not within speed 6", kExtended, ExtendedParam(kNoteCut, 6), [](ChannelState& c) { c = Playing(428); }, Period,
        {428, 428, 428, 428, 428}},
-      {"ED3 starts the held note", 0xE, 0xD3, [](ChannelState& c) { c = Playing(428); c.portaTarget = 214; },
+      {"ED3 starts the held note", kExtended, ExtendedParam(kNoteDelay, 3), [](ChannelState& c) { c = Playing(428); c.portaTarget = 214; },
        Started, {0, 0, 1, 0, 0}},
-      {"ED3 brings the target period", 0xE, 0xD3, [](ChannelState& c) { c = Playing(428); c.portaTarget = 214; },
+      {"ED3 brings the target period", kExtended, ExtendedParam(kNoteDelay, 3), [](ChannelState& c) { c = Playing(428); c.portaTarget = 214; },
        Period, {428, 428, 214, 214, 214}},
-      {"ED8 never within speed 6", 0xE, 0xD8, [](ChannelState& c) { c = Playing(428); }, Started, {0, 0, 0, 0, 0}},
-      {"other effects do nothing", 8, 0x55, [](ChannelState& c) { c = Playing(428); }, Freq, {1, 1, 1}},
+      {"ED8 never within speed 6", kExtended, ExtendedParam(kNoteDelay, 8), [](ChannelState& c) { c = Playing(428); }, Started, {0, 0, 0, 0, 0}},
+      {"other effects do nothing", kSetPanning, 0x55, [](ChannelState& c) { c = Playing(428); }, Freq, {1, 1, 1}},
   };
   for (const TickCase& t : cases) {
     SCOPED_TRACE(t.what);
@@ -131,7 +132,7 @@ TEST(TickEffects, CommonStepsRunForEveryChannel) {
   module.channelCount = 6;
   for (uint16_t c = 0; c < 8; ++c) {
     channels[c] = Playing(428, uint16_t(10 + c));
-    channels[c].effect = 0xA;
+    channels[c].effect = kVolumeSlide;
     channels[c].effectParam = 0x01;
   }
   TickEffects();
