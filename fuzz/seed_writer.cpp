@@ -3,13 +3,17 @@
 // corpus folder as its argument after changing a target's input format.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "player/effect.h"
+#include "tools/module_writer/module_writer.h"
+
 namespace {
 
+using namespace player;
 using Bytes = std::vector<uint8_t>;
 
 void Write(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes) {
@@ -40,108 +44,71 @@ struct Cell {
   int pattern, row, channel;
   uint8_t sample;
   uint16_t period;
-  uint8_t effect, param;
+  player::Effect effect;
+  uint8_t param;
 };
 
-class Module {
- public:
-  // signature: nullptr for the 15-sample layout.
-  Module(const char* signature, int channels, std::vector<uint8_t> orders)
-      : signature_(signature), channels_(channels), orders_(std::move(orders)) {}
-  Module& Add(Sample s) { samples_.push_back(s); return *this; }
-  Module& Put(Cell c) { cells_.push_back(c); return *this; }
-
-  Bytes Build() const {
-    const bool long31 = signature_ != nullptr;
-    Bytes m(long31 ? 1084 : 600, 0);
-    std::memcpy(m.data(), "brontile fuzz seed", 18);
-    for (size_t i = 0; i < samples_.size(); ++i) {
-      uint8_t* h = &m[20 + 30 * i];
-      const Sample& s = samples_[i];
-      h[22] = uint8_t(s.words >> 8), h[23] = uint8_t(s.words);
-      h[24] = s.finetune, h[25] = s.volume;
-      h[26] = uint8_t(s.loopStart >> 8), h[27] = uint8_t(s.loopStart);
-      h[28] = uint8_t(s.loopLength >> 8), h[29] = uint8_t(s.loopLength);
-    }
-    const size_t song = long31 ? 950 : 470;
-    m[song] = uint8_t(orders_.size());
-    m[song + 1] = 0x7F;
-    uint8_t highest = 0;
-    for (size_t i = 0; i < orders_.size(); ++i) {
-      m[song + 2 + i] = orders_[i];
-      highest = std::max(highest, orders_[i]);
-    }
-    if (long31) std::memcpy(&m[1080], signature_, 4);
-    const size_t patterns = m.size();
-    m.resize(patterns + (highest + 1u) * 256u * channels_, 0);
-    for (const Cell& c : cells_) {
-      uint8_t* at = &m[patterns + (size_t(c.pattern) * 64 + c.row) * channels_ * 4 + c.channel * 4];
-      at[0] = uint8_t((c.sample & 0xF0) | (c.period >> 8));
-      at[1] = uint8_t(c.period);
-      at[2] = uint8_t((c.sample & 0x0F) << 4 | c.effect);
-      at[3] = c.param;
-    }
-    for (const Sample& s : samples_) {
-      if (s.words <= 2) continue;
-      for (uint32_t k = 0; k < 2u * s.dataWords; ++k) m.push_back(uint8_t((k * 37) ^ (k >> 3)));  // a rough wave
-    }
-    return m;
+// signature: empty for the 15-sample layout.
+Bytes BuildModule(const std::string& signature, const std::vector<uint8_t>& orders, const std::vector<Sample>& samples,
+                  const std::vector<Cell>& cells) {
+  module_writer::Module m;
+  m.title = "brontile fuzz seed";
+  m.signature = signature;
+  for (const Sample& s : samples) {
+    module_writer::Sample stored{"", s.words, s.finetune, s.volume, s.loopStart, s.loopLength, {}};
+    if (s.words > 2)
+      for (uint32_t k = 0; k < 2u * s.dataWords; ++k) stored.data.push_back(uint8_t((k * 37) ^ (k >> 3)));  // a rough wave
+    m.samples.push_back(stored);
   }
-
- private:
-  const char* signature_;
-  int channels_;
-  std::vector<uint8_t> orders_;
-  std::vector<Sample> samples_;
-  std::vector<Cell> cells_;
-};
+  m.songLength = uint8_t(orders.size());
+  m.restart = 0x7F;
+  std::copy(orders.begin(), orders.end(), m.orders.begin());
+  for (const Cell& c : cells) m.At(c.pattern, c.row, c.channel) = {c.sample, c.period, c.effect, c.param};
+  return module_writer::Encode(m);
+}
 
 // Four channels through most effects, two patterns, a jump and a break.
 Bytes EffectsModule() {
-  Module m("M.K.", 4, {0, 1, 0});
-  m.Add({32, 0, 64, 4, 20, 32}).Add({20, 0, 40, 0, 0, 20}).Add({40, 5, 50, 10, 20, 40}).Add({2, 0, 30, 0, 0, 2});
-  const Cell cells[] = {
-      {0, 0, 0, 1, 428, 0x0, 0x37}, {0, 0, 1, 2, 214, 0x1, 0x04}, {0, 0, 2, 3, 856, 0x2, 0x08},
-      {0, 0, 3, 1, 320, 0xC, 0x20},
-      {0, 1, 0, 0, 214, 0x3, 0x10}, {0, 1, 1, 0, 0, 0x4, 0x48}, {0, 1, 2, 0, 0, 0xA, 0x0F},
-      {0, 1, 3, 2, 428, 0x9, 0x01},
-      {0, 2, 0, 0, 0, 0x5, 0x02}, {0, 2, 1, 0, 0, 0x6, 0x20}, {0, 2, 2, 0, 0, 0xE, 0x13},
-      {0, 2, 3, 0, 0, 0xE, 0x25},
-      {0, 3, 0, 1, 428, 0xE, 0x92}, {0, 3, 1, 0, 0, 0xE, 0xC1}, {0, 3, 2, 3, 302, 0xE, 0xD2},
-      {0, 3, 3, 0, 0, 0xE, 0xA4},
-      {0, 4, 0, 0, 0, 0xF, 0x03}, {0, 4, 1, 0, 0, 0xF, 0x96}, {0, 4, 2, 0, 0, 0xE, 0xB2},
-      {0, 4, 3, 4, 508, 0x8, 0x00},
-      {0, 5, 0, 2, 1000, 0x7, 0x44}, {0, 5, 1, 0, 0, 0xB, 0x01},
-      {1, 0, 0, 1, 113, 0x0, 0x12}, {1, 0, 1, 3, 907, 0x2, 0xFF}, {1, 0, 2, 2, 0, 0x9, 0xFF},
-      {1, 0, 3, 0, 0, 0xC, 0x50},
-      {1, 1, 0, 0, 0, 0xF, 0x20}, {1, 1, 1, 0, 0, 0xD, 0x4A},
+  const std::vector<Sample> samples = {{32, 0, 64, 4, 20, 32}, {20, 0, 40, 0, 0, 20}, {40, 5, 50, 10, 20, 40},
+                                       {2, 0, 30, 0, 0, 2}};
+  const std::vector<Cell> cells = {
+      {0, 0, 0, 1, 428, kArpeggio, 0x37}, {0, 0, 1, 2, 214, kPortamentoUp, 0x04}, {0, 0, 2, 3, 856, kPortamentoDown, 0x08},
+      {0, 0, 3, 1, 320, kSetVolume, 0x20},
+      {0, 1, 0, 0, 214, kTonePortamento, 0x10}, {0, 1, 1, 0, 0, kVibrato, 0x48}, {0, 1, 2, 0, 0, kVolumeSlide, 0x0F},
+      {0, 1, 3, 2, 428, kSampleOffset, 0x01},
+      {0, 2, 0, 0, 0, kTonePortamentoVolumeSlide, 0x02}, {0, 2, 1, 0, 0, kVibratoVolumeSlide, 0x20}, {0, 2, 2, 0, 0, kExtended, ExtendedParam(kFinePortamentoUp, 3)},
+      {0, 2, 3, 0, 0, kExtended, ExtendedParam(kFinePortamentoDown, 5)},
+      {0, 3, 0, 1, 428, kExtended, ExtendedParam(kRetrigger, 2)}, {0, 3, 1, 0, 0, kExtended, ExtendedParam(kNoteCut, 1)}, {0, 3, 2, 3, 302, kExtended, ExtendedParam(kNoteDelay, 2)},
+      {0, 3, 3, 0, 0, kExtended, ExtendedParam(kFineVolumeUp, 4)},
+      {0, 4, 0, 0, 0, kSetSpeed, 0x03}, {0, 4, 1, 0, 0, kSetSpeed, 0x96}, {0, 4, 2, 0, 0, kExtended, ExtendedParam(kFineVolumeDown, 2)},
+      {0, 4, 3, 4, 508, kSetPanning, 0x00},
+      {0, 5, 0, 2, 1000, kTremolo, 0x44}, {0, 5, 1, 0, 0, kPositionJump, 0x01},
+      {1, 0, 0, 1, 113, kArpeggio, 0x12}, {1, 0, 1, 3, 907, kPortamentoDown, 0xFF}, {1, 0, 2, 2, 0, kSampleOffset, 0xFF},
+      {1, 0, 3, 0, 0, kSetVolume, 0x50},
+      {1, 1, 0, 0, 0, kSetSpeed, 0x20}, {1, 1, 1, 0, 0, kPatternBreak, 0x4A},
   };
-  for (const Cell& c : cells) m.Put(c);
-  return m.Build();
+  return BuildModule("M.K.", {0, 1, 0}, samples, cells);
 }
 
 Bytes ShortLayoutModule() {
-  Module m(nullptr, 4, {0});
-  m.Add({24, 0, 64, 4, 8, 24}).Add({16, 3, 20, 0, 0, 16});
-  m.Put({0, 0, 0, 1, 428, 0xC, 0x30}).Put({0, 0, 1, 2, 240, 0x0, 0x47}).Put({0, 2, 0, 2, 0, 0xA, 0x20});
-  return m.Build();
+  return BuildModule("", {0}, {{24, 0, 64, 4, 8, 24}, {16, 3, 20, 0, 0, 16}},
+                     {{0, 0, 0, 1, 428, kSetVolume, 0x30}, {0, 0, 1, 2, 240, kArpeggio, 0x47},
+                      {0, 2, 0, 2, 0, kVolumeSlide, 0x20}});
 }
 
-Bytes ManyChannelModule(const char* signature, int channels) {
-  Module m(signature, channels, {0});
-  m.Add({16, 0, 64, 0, 16, 16});
-  for (int c = 0; c < channels; ++c) m.Put({0, 0, c, 1, uint16_t(428 - 40 * c), 0x0, uint8_t(0x10 * c)});
-  m.Put({0, 1, channels - 1, 0, 0, 0xD, 0x00});
-  return m.Build();
+Bytes ManyChannelModule(const char* signature) {
+  const int channels = module_writer::ChannelsOf(signature);
+  std::vector<Cell> cells;
+  for (int c = 0; c < channels; ++c) cells.push_back({0, 0, c, 1, uint16_t(428 - 40 * c), kArpeggio, uint8_t(0x10 * c)});
+  cells.push_back({0, 1, channels - 1, 0, 0, kPatternBreak, 0x00});
+  return BuildModule(signature, {0}, {{16, 0, 64, 0, 16, 16}}, cells);
 }
 
 // A sample that declares more than the 16-bit length holds, in a file cut
 // short of it.
 Bytes LongSampleModule() {
-  Module m("M.K.", 4, {0});
-  m.Add({40000, 0, 64, 100, 39000, 8000}).Add({10, 0, 64, 0, 0, 10});
-  m.Put({0, 0, 0, 1, 428, 0x9, 0x80});
-  return m.Build();
+  return BuildModule("M.K.", {0}, {{40000, 0, 64, 100, 39000, 8000}, {10, 0, 64, 0, 0, 10}},
+                     {{0, 0, 0, 1, 428, kSampleOffset, 0x80}});
 }
 
 // --- card sessions ---------------------------------------------------------
@@ -236,8 +203,8 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path root = argv[1];
   const Bytes effects = EffectsModule(), shortLayout = ShortLayoutModule();
-  const Bytes six = ManyChannelModule("6CHN", 6), eight = ManyChannelModule("8CHN", 8);
-  const Bytes octa = ManyChannelModule("OCTA", 8), flt4 = ManyChannelModule("FLT4", 4);
+  const Bytes six = ManyChannelModule("6CHN"), eight = ManyChannelModule("8CHN");
+  const Bytes octa = ManyChannelModule("OCTA"), flt4 = ManyChannelModule("FLT4");
 
   // loader: the first byte chooses the source (0 file, 1 memory, 2 both).
   Write(root / "loader", "effects-both", Prefixed(2, effects));

@@ -12,6 +12,7 @@
 #include "player/player_state.h"
 #include "player/tick_clock.h"
 #include "player/voice_update.h"
+#include "tools/module_writer/module_writer.h"
 
 namespace {
 
@@ -19,26 +20,20 @@ namespace {
 // the one before (samples 1 and 2 by turns), so every row start sets up a
 // new sample and every set-up pass swaps, repositions and restarts all voices.
 std::vector<uint8_t> BusyModule() {
-  std::vector<uint8_t> m(1084, 0);
+  module_writer::Module m;
+  m.signature = "8CHN";
   for (int s = 0; s < 2; ++s) {
-    uint8_t* h = &m[20 + 30 * s];
-    h[22] = 0x10;  // 4096 words
-    h[25] = 64;
-    h[28] = 0x08;  // looping 2048 words
+    module_writer::Sample sample;
+    sample.words = 4096;
+    sample.volume = 64;
+    sample.loopLength = 2048;
+    for (int i = 0; i < 8192; ++i) sample.data.push_back(uint8_t((s * 8192 + i) * 7));
+    m.samples.push_back(sample);
   }
-  m[950] = 1;
-  std::copy_n("8CHN", 4, m.begin() + 1080);
   for (int row = 0; row < 64; ++row)
-    for (int c = 0; c < 8; ++c) {
-      uint16_t period = uint16_t(113 + 20 * c + row);
-      uint8_t sample = uint8_t(1 + (row & 1));
-      m.push_back(uint8_t(period >> 8));
-      m.push_back(uint8_t(period));
-      m.push_back(uint8_t(sample << 4 | 0x4));  // vibrato, so the frequency is refreshed too
-      m.push_back(0x37);
-    }
-  for (int i = 0; i < 2 * 8192; ++i) m.push_back(uint8_t(i * 7));
-  return m;
+    for (int c = 0; c < 8; ++c)  // vibrato, so the frequency is refreshed too
+      m.At(0, row, c) = {uint8_t(1 + (row & 1)), uint16_t(113 + 20 * c + row), player::kVibrato, 0x37};
+  return module_writer::Encode(m);
 }
 
 // The player, loaded and ready, with the card on the bus.

@@ -13,20 +13,22 @@
 
 namespace player_test {
 
-ModuleBuilder::ModuleBuilder(std::string signature) : signature_(std::move(signature)) {
-  channels_ = signature_ == "6CHN" ? 6 : (signature_ == "8CHN" || signature_ == "OCTA") ? 8 : 4;
-  samples_.resize(SampleCount());
+ModuleBuilder::ModuleBuilder(std::string signature) {
+  module_.title = "test song";
+  module_.signature = std::move(signature);
+  module_.restart = 0x7F;
+  samples_.resize(size_t(SampleCount()));
 }
 
 ModuleBuilder& ModuleBuilder::Song(uint8_t length, uint8_t restart, const std::vector<uint8_t>& orders) {
-  songLength_ = length;
-  restart_ = restart;
-  for (size_t i = 0; i < orders.size() && i < 128; ++i) orders_[i] = orders[i];
+  module_.songLength = length;
+  module_.restart = restart;
+  for (size_t i = 0; i < orders.size() && i < module_.orders.size(); ++i) module_.orders[i] = orders[i];
   return *this;
 }
 
 ModuleBuilder& ModuleBuilder::Order(int index, uint8_t pattern) {
-  orders_[index] = pattern;
+  module_.orders.at(size_t(index)) = pattern;
   return *this;
 }
 
@@ -40,27 +42,14 @@ ModuleBuilder& ModuleBuilder::SetSample(int number, const Sample& sample) {
   return *this;
 }
 
-int ModuleBuilder::PatternCount() const {
-  int highest = 0;
-  for (uint8_t o : orders_) highest = std::max<int>(highest, o);
-  return highest + 1;
-}
-
 ModuleBuilder& ModuleBuilder::Cell(int pattern, int row, int channel, uint16_t sample, uint16_t period,
                                    uint8_t effect, uint8_t param) {
-  if (patterns_.size() <= size_t(pattern)) patterns_.resize(pattern + 1);
-  std::vector<uint8_t>& p = patterns_[pattern];
-  p.resize(size_t(channels_) * 256);
-  uint8_t* cell = &p[size_t(row) * channels_ * 4 + size_t(channel) * 4];
-  cell[0] = uint8_t((sample & 0xF0) | ((period >> 8) & 0x0F));
-  cell[1] = uint8_t(period);
-  cell[2] = uint8_t(((sample & 0x0F) << 4) | (effect & 0x0F));
-  cell[3] = param;
+  module_.At(pattern, row, channel) = {uint8_t(sample), period, player::Effect(effect & 0x0F), param};
   return *this;
 }
 
 uint32_t ModuleBuilder::SampleDataOffset(int number) const {
-  uint32_t at = PatternDataOffset() + uint32_t(PatternCount()) * channels_ * 256;
+  uint32_t at = PatternDataOffset() + uint32_t(PatternCount()) * Channels() * 256;
   for (int s = 1; s < number; ++s)
     if (samples_[s - 1].words > 2) at += uint32_t(samples_[s - 1].words) * 2;
   return at;
@@ -69,34 +58,14 @@ uint32_t ModuleBuilder::SampleDataOffset(int number) const {
 std::vector<uint8_t> ModuleBuilder::SampleBytes(int number) const { return samples_.at(number - 1).data; }
 
 std::vector<uint8_t> ModuleBuilder::Build() const {
-  std::vector<uint8_t> image(signature_.empty() ? 600 : 1084, 0);
-  const char name[] = "test song";
-  std::copy(name, name + sizeof name - 1, image.begin());
-  for (int s = 0; s < SampleCount(); ++s) {
-    uint8_t* h = &image[20 + 30 * s];
-    const Sample& sample = samples_[s];
-    h[22] = uint8_t(sample.words >> 8);
-    h[23] = uint8_t(sample.words);
-    h[24] = sample.finetune;
-    h[25] = sample.volume;
-    h[26] = uint8_t(sample.loopStart >> 8);
-    h[27] = uint8_t(sample.loopStart);
-    h[28] = uint8_t(sample.loopLength >> 8);
-    h[29] = uint8_t(sample.loopLength);
+  module_writer::Module file = module_;
+  if (file.patterns.size() > size_t(PatternCount())) file.patterns.resize(size_t(PatternCount()));
+  for (const Sample& s : samples_) {
+    // The loader reads no data for a sample of one word or none.
+    file.samples.push_back({"", s.words, s.finetune, s.volume, s.loopStart, s.loopLength,
+                            s.words > 2 ? s.data : std::vector<uint8_t>{}});
   }
-  size_t song = signature_.empty() ? 470 : 950;
-  image[song] = songLength_;
-  image[song + 1] = restart_;
-  std::copy(orders_, orders_ + 128, image.begin() + long(song) + 2);
-  if (!signature_.empty()) std::copy(signature_.begin(), signature_.begin() + 4, image.begin() + 1080);
-  for (int p = 0; p < PatternCount(); ++p) {
-    std::vector<uint8_t> empty(size_t(channels_) * 256, 0);
-    const std::vector<uint8_t>& data = size_t(p) < patterns_.size() && !patterns_[p].empty() ? patterns_[p] : empty;
-    image.insert(image.end(), data.begin(), data.end());
-  }
-  for (const Sample& s : samples_)
-    if (s.words > 2) image.insert(image.end(), s.data.begin(), s.data.end());
-  return image;
+  return module_writer::Encode(file);
 }
 
 std::string Describe(const PortAccess& a) {

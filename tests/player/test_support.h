@@ -12,10 +12,14 @@
 
 #include "machine/core/machine.h"
 #include "platform/far_memory.h"
+#include "player/effect.h"
+#include "tools/module_writer/module_writer.h"
 
 namespace player_test {
 
-// A ProTracker module image. An empty signature gives the 15-sample layout.
+// A ProTracker module image, written by the module writer. An empty
+// signature gives the 15-sample layout. Cells put in patterns that the order
+// list does not reach are not in the image.
 class ModuleBuilder {
  public:
   struct Sample {
@@ -32,27 +36,23 @@ class ModuleBuilder {
   ModuleBuilder& Song(uint8_t length, uint8_t restart, const std::vector<uint8_t>& orders);
   ModuleBuilder& Order(int index, uint8_t pattern);
   ModuleBuilder& SetSample(int number, const Sample& sample);
-  ModuleBuilder& Cell(int pattern, int row, int channel, uint16_t sample, uint16_t period, uint8_t effect = 0,
-                      uint8_t param = 0);
+  // effect: an Effect, or any number whose low nibble is one.
+  ModuleBuilder& Cell(int pattern, int row, int channel, uint16_t sample, uint16_t period,
+                      uint8_t effect = player::kArpeggio, uint8_t param = 0);
 
-  int Channels() const { return channels_; }
-  int SampleCount() const { return signature_.empty() ? 15 : 31; }
-  int PatternCount() const;
+  int Channels() const { return module_.Channels(); }
+  int SampleCount() const { return module_.SampleSlots(); }
+  int PatternCount() const { return module_.PatternCount(); }
   // Byte offset of the pattern data and of sample number n's data in the image.
-  uint32_t PatternDataOffset() const { return signature_.empty() ? 600 : 1084; }
+  uint32_t PatternDataOffset() const { return module_.signature.empty() ? 600 : 1084; }
   uint32_t SampleDataOffset(int number) const;
   // The sample bytes as they stand in the image.
   std::vector<uint8_t> SampleBytes(int number) const;
   std::vector<uint8_t> Build() const;
 
  private:
-  std::string signature_;
-  int channels_;
-  uint8_t songLength_ = 1;
-  uint8_t restart_ = 0x7F;
-  uint8_t orders_[128] = {};
+  module_writer::Module module_;
   std::vector<Sample> samples_;
-  std::vector<std::vector<uint8_t>> patterns_;
 };
 
 // One port access as the bus saw it. Read values are not compared.

@@ -2,26 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+
+#include "player/effect.h"
+#include "tools/module_writer/module_writer.h"
 
 namespace show_test {
 
 namespace {
-
-void PutWord(std::vector<uint8_t>& v, size_t at, uint16_t w) {  // big-endian, as modules store them
-  v[at] = uint8_t(w >> 8);
-  v[at + 1] = uint8_t(w);
-}
-
-void PutCell(std::vector<uint8_t>& v, int pattern, int row, int channel, uint8_t sample, uint16_t period,
-             uint8_t effect, uint8_t param) {
-  size_t at = 1084 + size_t(pattern) * 1024 + size_t(row) * 16 + size_t(channel) * 4;
-  v[at] = uint8_t((sample & 0xF0) | (period >> 8));
-  v[at + 1] = uint8_t(period);
-  v[at + 2] = uint8_t((sample << 4) | effect);
-  v[at + 3] = param;
-}
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -36,23 +26,25 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 // after its second row, pattern 1 to row 63 of the next, so order 7 plays
 // only its row 63 and the song then starts again.
 std::vector<uint8_t> FixtureModule() {
-  constexpr int kPatterns = 2;
+  using namespace player;
   constexpr uint16_t kWords = 16;
-  std::vector<uint8_t> m(1084 + kPatterns * 1024 + 2 * kWords, 0);
-  PutWord(m, 20 + 22, kWords);
-  m[20 + 25] = 48;              // volume
-  PutWord(m, 20 + 28, kWords);  // loop over the whole sample
-  m[950] = 8;
-  m[951] = 0x7F;
+  module_writer::Module m;
+  m.signature = "M.K.";
+  module_writer::Sample sample;
+  sample.words = kWords;
+  sample.volume = 48;
+  sample.loopLength = kWords;  // loops over the whole sample
+  for (int i = 0; i < 2 * kWords; ++i) sample.data.push_back(uint8_t(i < kWords ? 0x40 : 0xC0));
+  m.samples = {sample};
+  m.songLength = 8;
+  m.restart = 0x7F;
   const uint8_t orders[8] = {0, 0, 0, 0, 0, 0, 1, 0};
-  for (int i = 0; i < 8; ++i) m[952 + size_t(i)] = orders[i];
-  m[1080] = 'M', m[1081] = '.', m[1082] = 'K', m[1083] = '.';
-  PutCell(m, 0, 0, 0, 1, 428, 0, 0);
-  PutCell(m, 0, 1, 1, 0, 0, 0xD, 0x00);
-  PutCell(m, 1, 0, 1, 1, 214, 0, 0);
-  PutCell(m, 1, 1, 2, 0, 0, 0xD, 0x63);
-  for (int i = 0; i < 2 * kWords; ++i) m[1084 + kPatterns * 1024 + size_t(i)] = uint8_t(i < kWords ? 0x40 : 0xC0);
-  return m;
+  std::copy(orders, orders + 8, m.orders.begin());
+  m.At(0, 0, 0) = {1, 428};
+  m.At(0, 1, 1) = {0, 0, kPatternBreak, 0x00};
+  m.At(1, 0, 1) = {1, 214};
+  m.At(1, 1, 2) = {0, 0, kPatternBreak, 0x63};
+  return module_writer::Encode(m);
 }
 
 std::vector<FixturePicture> FixturePictures() {

@@ -4,12 +4,16 @@
 #include <array>
 #include <stdexcept>
 
+#include "player/effect.h"
+#include "tools/module_writer/module_writer.h"
+
 namespace benchmods {
 
 namespace {
 
-constexpr int kRows = 64;
-constexpr int kSampleSlots = 31;
+using namespace player;
+
+using module_writer::kRows;
 constexpr int kPatterns = 8;
 // Eight patterns, then the first four again: about 90 s at speed 6.
 constexpr std::array<uint8_t, 12> kOrders = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3};
@@ -33,10 +37,11 @@ class Sequence {
   uint32_t state_;
 };
 
+// A sample's bytes and loop, in bytes; loopLength 0 plays once.
 struct Sample {
-  std::vector<int8_t> data;  // even length
-  int loopStart = 0;         // bytes
-  int loopLength = 0;        // bytes; 0 plays once
+  std::vector<int8_t> data;
+  int loopStart = 0;
+  int loopLength = 0;
   uint8_t volume = 64;
 };
 
@@ -107,17 +112,10 @@ std::vector<Sample> LongSamples(Sequence& random) {
   return samples;
 }
 
-struct Cell {
-  uint8_t sample = 0;
-  uint16_t period = 0;
-  uint8_t effect = 0;
-  uint8_t param = 0;
-};
-
 // A busy row: a new note in about half the cells and an effect in nearly
 // all of them, from the whole ProTracker set but the jumps and breaks.
-Cell RandomCell(Sequence& random, const std::vector<Sample>& samples, int channel) {
-  Cell c;
+module_writer::Cell RandomCell(Sequence& random, const std::vector<Sample>& samples, int channel) {
+  module_writer::Cell c;
   const bool note = random.Below(2) == 0;
   if (note) {
     c.sample = uint8_t(1 + (channel + random.Below(3)) % int(samples.size()));
@@ -125,33 +123,33 @@ Cell RandomCell(Sequence& random, const std::vector<Sample>& samples, int channe
   }
   const auto nibbles = [&](int high, int low) { return uint8_t((high << 4) | low); };
   switch (random.Below(20)) {
-    case 0: c.effect = 0x0; c.param = nibbles(1 + random.Below(7), 1 + random.Below(7)); break;
-    case 1: c.effect = 0x1; c.param = uint8_t(1 + random.Below(8)); break;
-    case 2: c.effect = 0x2; c.param = uint8_t(1 + random.Below(8)); break;
-    case 3: c.effect = 0x3; c.param = uint8_t(4 + random.Below(40)); break;
-    case 4: c.effect = 0x4; c.param = nibbles(2 + random.Below(10), 1 + random.Below(8)); break;
-    case 5: c.effect = 0x5; c.param = nibbles(0, 1 + random.Below(4)); break;
-    case 6: c.effect = 0x6; c.param = nibbles(1 + random.Below(3), 0); break;
-    case 7: c.effect = 0x7; c.param = nibbles(2 + random.Below(10), 1 + random.Below(8)); break;
+    case 0: c.effect = kArpeggio; c.param = nibbles(1 + random.Below(7), 1 + random.Below(7)); break;
+    case 1: c.effect = kPortamentoUp; c.param = uint8_t(1 + random.Below(8)); break;
+    case 2: c.effect = kPortamentoDown; c.param = uint8_t(1 + random.Below(8)); break;
+    case 3: c.effect = kTonePortamento; c.param = uint8_t(4 + random.Below(40)); break;
+    case 4: c.effect = kVibrato; c.param = nibbles(2 + random.Below(10), 1 + random.Below(8)); break;
+    case 5: c.effect = kTonePortamentoVolumeSlide; c.param = nibbles(0, 1 + random.Below(4)); break;
+    case 6: c.effect = kVibratoVolumeSlide; c.param = nibbles(1 + random.Below(3), 0); break;
+    case 7: c.effect = kTremolo; c.param = nibbles(2 + random.Below(10), 1 + random.Below(8)); break;
     case 8:
       if (note && samples[c.sample - 1].data.size() > 1024) {
-        c.effect = 0x9;
+        c.effect = kSampleOffset;
         c.param = uint8_t(1 + random.Below(int(samples[c.sample - 1].data.size() / 256) - 1));
       }
       break;
-    case 9: c.effect = 0xA; c.param = random.Below(2) ? nibbles(1 + random.Below(4), 0) : nibbles(0, 1 + random.Below(4)); break;
+    case 9: c.effect = kVolumeSlide; c.param = random.Below(2) ? nibbles(1 + random.Below(4), 0) : nibbles(0, 1 + random.Below(4)); break;
     case 10:
-    case 11: c.effect = 0xC; c.param = uint8_t(16 + random.Below(49)); break;
-    case 12: c.effect = 0xE; c.param = nibbles(0x1, 1 + random.Below(4)); break;
-    case 13: c.effect = 0xE; c.param = nibbles(0x2, 1 + random.Below(4)); break;
-    case 14: c.effect = 0xE; c.param = nibbles(0x9, 2 + random.Below(3)); break;
-    case 15: c.effect = 0xE; c.param = nibbles(0xA, 1 + random.Below(4)); break;
-    case 16: c.effect = 0xE; c.param = nibbles(0xB, 1 + random.Below(4)); break;
-    case 17: c.effect = 0xE; c.param = nibbles(0xC, 2 + random.Below(3)); break;
+    case 11: c.effect = kSetVolume; c.param = uint8_t(16 + random.Below(49)); break;
+    case 12: c.effect = kExtended; c.param = ExtendedParam(kFinePortamentoUp, 1 + random.Below(4)); break;
+    case 13: c.effect = kExtended; c.param = ExtendedParam(kFinePortamentoDown, 1 + random.Below(4)); break;
+    case 14: c.effect = kExtended; c.param = ExtendedParam(kRetrigger, 2 + random.Below(3)); break;
+    case 15: c.effect = kExtended; c.param = ExtendedParam(kFineVolumeUp, 1 + random.Below(4)); break;
+    case 16: c.effect = kExtended; c.param = ExtendedParam(kFineVolumeDown, 1 + random.Below(4)); break;
+    case 17: c.effect = kExtended; c.param = ExtendedParam(kNoteCut, 2 + random.Below(3)); break;
     case 18:
       if (note) {
-        c.effect = 0xE;
-        c.param = nibbles(0xD, 1 + random.Below(3));
+        c.effect = kExtended;
+        c.param = ExtendedParam(kNoteDelay, 1 + random.Below(3));
       }
       break;
     default: break;  // a plain note
@@ -166,15 +164,6 @@ const char* Signature(int channels) {
     case 8: return "8CHN";
     default: throw std::invalid_argument("no ProTracker layout for " + std::to_string(channels) + " channels");
   }
-}
-
-void PutText(std::vector<uint8_t>& out, const std::string& text, size_t size) {
-  for (size_t i = 0; i < size; ++i) out.push_back(i < text.size() ? uint8_t(text[i]) : 0);
-}
-
-void PutWord(std::vector<uint8_t>& out, size_t value) {
-  out.push_back(uint8_t(value >> 8));
-  out.push_back(uint8_t(value));
 }
 
 }  // namespace
@@ -195,45 +184,36 @@ std::vector<uint8_t> BuildBenchModule(const BenchLayout& layout) {
   const std::vector<Sample> samples =
       layout.samples == SampleKind::kShortLoops ? ShortLoops(random) : LongSamples(random);
 
-  std::vector<uint8_t> out;
-  PutText(out, layout.name.substr(0, layout.name.find('.')), 20);
-  for (int i = 0; i < kSampleSlots; ++i) {
-    const Sample* s = i < int(samples.size()) ? &samples[size_t(i)] : nullptr;
-    PutText(out, s ? "sample " + std::to_string(i + 1) : "", 22);
-    PutWord(out, s ? s->data.size() / 2 : 0);
-    out.push_back(0);  // finetune
-    out.push_back(s ? s->volume : 0);
-    // A one-shot sample has the customary loop of one word at the start.
-    PutWord(out, s && s->loopLength ? size_t(s->loopStart / 2) : 0);
-    PutWord(out, s && s->loopLength ? size_t(s->loopLength / 2) : 1);
+  module_writer::Module file;
+  file.title = layout.name.substr(0, layout.name.find('.'));
+  file.signature = signature;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const Sample& s = samples[i];
+    file.samples.push_back(
+        module_writer::PlayableSample("sample " + std::to_string(i + 1), s.data, s.loopStart, s.loopLength, s.volume));
   }
-  out.push_back(uint8_t(kOrders.size()));
-  out.push_back(127);
-  for (size_t i = 0; i < 128; ++i) out.push_back(i < kOrders.size() ? kOrders[i] : 0);
-  PutText(out, signature, 4);
+  module_writer::FillUnusedSlots(file);
+  file.songLength = uint8_t(kOrders.size());
+  file.restart = 127;
+  std::copy(kOrders.begin(), kOrders.end(), file.orders.begin());
 
   for (int p = 0; p < kPatterns; ++p) {
     for (int row = 0; row < kRows; ++row) {
       for (int channel = 0; channel < layout.channels; ++channel) {
-        Cell c = RandomCell(random, samples, channel);
+        module_writer::Cell c = RandomCell(random, samples, channel);
         // Each pattern sets its pace in its first row: speed 6 or 5, a tempo near 125.
         if (row == 0 && channel == 0) {
-          c.effect = 0xF;
+          c.effect = kSetSpeed;
           c.param = uint8_t(p % 2 ? 5 : 6);
         } else if (row == 0 && channel == 1) {
-          c.effect = 0xF;
+          c.effect = kSetSpeed;
           c.param = uint8_t(110 + 5 * p);
         }
-        out.push_back(uint8_t((c.sample & 0xF0) | (c.period >> 8)));
-        out.push_back(uint8_t(c.period));
-        out.push_back(uint8_t((c.sample << 4) | c.effect));
-        out.push_back(c.param);
+        file.At(p, row, channel) = c;
       }
     }
   }
-  for (const Sample& s : samples)
-    for (int8_t v : s.data) out.push_back(uint8_t(v));
-  return out;
+  return module_writer::Encode(file);
 }
 
 }  // namespace benchmods

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "player/effect.h"
+
 namespace modgen {
 
 constexpr int kChannels = 6;  // the "6CHN" layout
@@ -23,9 +25,9 @@ struct Sample {
 struct Cell {
   uint8_t note = 0;    // 0 none, else note index + 1
   uint8_t sample = 0;  // 0 none, else 1..31
-  uint8_t effect = 0;
+  player::Effect effect = player::kArpeggio;
   uint8_t param = 0;
-  bool HasEffect() const { return effect != 0 || param != 0; }
+  bool HasEffect() const { return effect != player::kArpeggio || param != 0; }
 };
 
 struct Pattern {

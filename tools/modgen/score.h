@@ -11,9 +11,9 @@
 namespace modgen {
 
 struct Effect {
-  uint8_t effect = 0;
+  player::Effect effect = player::kArpeggio;
   uint8_t param = 0;
-  bool Any() const { return effect != 0 || param != 0; }
+  bool Any() const { return effect != player::kArpeggio || param != 0; }
 };
 
 namespace fx {
