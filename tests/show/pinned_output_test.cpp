@@ -1,56 +1,91 @@
 // The show's headless output, pinned: the card's sound and the frames the
-// monitor shows, hashed as they were when the pin was taken. Work that is
-// meant to change nothing a user can see or hear (speed, the run model)
-// must leave these hashes as they are; a change to the show's data or its
-// sound updates them on purpose.
+// monitor shows, hashed as they were when the pin was taken, and a text
+// trace of the run (pinned/show_trace.txt) that names the first frame,
+// block of sound or channel that moved. Work that is meant to change nothing
+// a user can see or hear (speed, the run model) must leave these as they
+// are; a change to the show's data or its sound pins them anew on purpose:
+// BRONTILE_REPIN=1 rewrites the trace (see tests/golden/golden_trace.h),
+// and the totals below are taken from the failure's report.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cstdint>
-#include <map>
-#include <utility>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "player/player.h"
+#include "player/player_state.h"
 #include "show/show.h"
+#include "tests/golden/golden_trace.h"
 #include "tests/show/show_on_data.h"
 
 namespace {
 
 using show_test::Fnv1a;
 
-// Taken from the show with its current song and pictures; the speed and
-// run-model work kept the values pinned before it. The single frames: the first picture after its fade, the middle of the first zoom,
-// the second scene's picture and zoom, the logo at the end.
 constexpr size_t kSoundFrames = 1236376;
 constexpr uint64_t kSoundHash = 0xfaea5266e191731dull;
 constexpr uint64_t kFrameCount = 1965;
 constexpr uint64_t kAllFramesHash = 0x3ce3bcc2d5041077ull;
-const std::pair<uint64_t, uint64_t> kPinnedFrames[] = {{500, 0x23990510fec4c280ull},
-                                                       {685, 0x3016175a03280604ull},
-                                                       {1400, 0xac0f7e9628eb8499ull},
-                                                       {1591, 0xaa450b60d574253aull},
-                                                       {1900, 0x0b009218a8141331ull}};
+constexpr size_t kSoundBlock = 882;  // 20 ms, one song tick at 50 Hz
+
+const std::vector<std::string> kTraceHeader = {
+    "The show's headless run, pinned (tests/show/pinned_output_test.cpp).",
+    "frame N PICTURE ORDER ROW, then PERIOD FREQ VOLUME for each channel: at vertical retrace N, the hash of",
+    "the picture shown and the song as the player holds it (GetOrder, GetRow, the channel records).",
+    "sound FIRST HASH: the hash of the 882 stereo frames of sound from frame FIRST.",
+    "Regenerate on purpose: BRONTILE_REPIN=1 ctest --test-dir build -R PinnedOutput",
+};
+
+std::string FrameLine(uint64_t n, uint64_t pictureHash) {
+  char text[64];
+  std::snprintf(text, sizeof text, "frame %" PRIu64 " %016" PRIx64 " %u %u", n, pictureHash,
+                unsigned(player::GetOrder()), unsigned(player::GetRow()));
+  std::string line = text;
+  for (uint16_t c = 0; c < player::module.channelCount; ++c) {
+    const player::ChannelState& ch = player::channels[c];
+    line += " " + std::to_string(ch.period) + " " + std::to_string(ch.freqControl) + " " + std::to_string(ch.volume);
+  }
+  return line;
+}
+
+std::string NameWord(const std::vector<std::string>& words, size_t i) {
+  const std::string where = words[0] + " " + (words.size() > 1 ? words[1] : "");
+  if (words[0] == "sound") return "the sound from frame " + words[1];
+  static const char* const kFrameWords[] = {"", "", "the picture", "the order", "the row"};
+  if (i < 5) return where + ": " + kFrameWords[i];
+  static const char* const kChannelWords[] = {"period", "frequency control", "volume"};
+  return where + ": channel " + std::to_string((i - 5) / 3) + "'s " + kChannelWords[(i - 5) % 3];
+}
 
 TEST(PinnedOutput, ShowSoundAndFramesAreAsPinned) {
   show_test::ShowOnData show;
   machine::StandardPc& pc = show.pc;
   machine::CollectingSink& sink = show.sink;
   uint64_t allFrames = 0xcbf29ce484222325ull, frameCount = 0;
-  std::map<uint64_t, uint64_t> pinned;
+  std::vector<std::string> trace;
   pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
     uint64_t h = Fnv1a(frame.rgb.data(), frame.rgb.size());
     allFrames = Fnv1a(&h, sizeof h, allFrames);
     ++frameCount;
-    for (const auto& [r, expected] : kPinnedFrames)
-      if (n == r) pinned[n] = h;
+    trace.push_back(FrameLine(n, h));
   });
   machine::ProgramResult result = pc.machine.Run(ShowMain);
   pc.card.RunUntil(pc.machine.Now());
   ASSERT_EQ(result.exitCode, 0);
+  for (std::string& line : golden::SoundBlocks(sink.samples, kSoundBlock)) trace.push_back(std::move(line));
 
+  const std::string path = BRONTILE_SHOW_TRACE;
+  if (golden::Repinning()) {
+    golden::WriteTrace(path, kTraceHeader, trace);
+    GTEST_SKIP() << "wrote " << path;
+  }
+  EXPECT_TRUE(golden::MatchesTrace(path, trace, NameWord));
   EXPECT_EQ(sink.FrameCount(), kSoundFrames);
   EXPECT_EQ(Fnv1a(sink.samples.data(), sink.samples.size() * sizeof(int16_t)), kSoundHash);
   EXPECT_EQ(frameCount, kFrameCount);
   EXPECT_EQ(allFrames, kAllFramesHash);
-  for (const auto& [n, h] : kPinnedFrames) EXPECT_EQ(pinned[n], h) << "retrace " << n;
 }
 
 }  // namespace
