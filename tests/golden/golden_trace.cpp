@@ -19,8 +19,11 @@ std::vector<std::string> Words(const std::string& line) {
 
 std::string Difference(const std::string& run, const std::string& pinned, const WordNamer& name) {
   const std::vector<std::string> a = Words(run), b = Words(pinned);
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (a[i] != b[i]) return name(a, i) + " is " + a[i] + ", pinned " + b[i];
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    const std::string what = a[0] == "sound" && a.size() > 1 ? "the sound from frame " + a[1] : name(a, i);
+    return what + " is " + a[i] + ", pinned " + b[i];
+  }
   return "the run's line has " + std::to_string(a.size()) + " words, the pin's " + std::to_string(b.size());
 }
 
@@ -72,6 +75,11 @@ std::vector<std::string> SoundBlocks(const std::vector<int16_t>& interleaved, si
     lines.push_back(text);
   }
   return lines;
+}
+
+std::string ChannelValueName(size_t k) {
+  static const char* const kValues[] = {"period", "frequency control", "volume"};
+  return "channel " + std::to_string(k / 3) + "'s " + kValues[k % 3];
 }
 
 }  // namespace golden

@@ -16,7 +16,8 @@
 
 namespace golden {
 
-// The name of word i of a line split into words, for the report.
+// The name of word i of a line split into words, for the report (lines of
+// SoundBlocks name themselves).
 using WordNamer = std::function<std::string(const std::vector<std::string>& words, size_t i)>;
 
 bool Repinning();
@@ -31,5 +32,9 @@ void WriteTrace(const std::string& path, const std::vector<std::string>& header,
 // Sound as lines "sound FIRST HASH": the FNV-1a hash of each block of
 // `block` stereo frames, FIRST the block's first frame.
 std::vector<std::string> SoundBlocks(const std::vector<int16_t>& interleaved, size_t block);
+
+// The name of value k of a run of PERIOD FREQ VOLUME words, one triple a
+// channel: "channel 2's volume".
+std::string ChannelValueName(size_t k);
 
 }  // namespace golden

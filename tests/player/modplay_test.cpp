@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "player/effect.h"
 #include "player/player_state.h"
 #include "player/tables.h"
 #include "test_support.h"
+#include "tests/golden/golden_trace.h"
 
 namespace {
 
@@ -158,19 +160,43 @@ TEST_F(Modplay, TracesThePortAccesses) {
 // A 6-channel module with a slide, a portamento, vibrato, an arpeggio, a
 // volume slide, a retrigger and a pattern break, rendered to a WAV whose
 // bytes are pinned as they were before the renderer's speed work: faster
-// rendering must not change one byte.
+// rendering must not change one byte. Beside the hash, the text trace
+// pinned/modplay_effects_trace.txt (each tick as --ticks prints it, the
+// sound in 20 ms blocks) names the first tick and channel that moved;
+// BRONTILE_REPIN=1 writes it anew (see tests/golden/golden_trace.h).
 TEST_F(Modplay, RenderOfAModuleWithManyEffectsIsAsPinned) {
   ModuleBuilder b = SineModule("6CHN");
   b.SetSample(2, {.words = 1500, .volume = 48});
   b.SetSample(3, {.words = 400, .volume = 64, .loopStart = 100, .loopLength = 300});
   b.Song(2, 0, {0, 1});
   b.Cell(0, 0, 1, 2, 320, kPortamentoUp, 0x03).Cell(0, 0, 2, 3, 254, kVibrato, 0x46).Cell(0, 0, 3, 3, 170, kArpeggio, 0x37);
-  b.Cell(0, 4, 4, 2, 640, kVolumeSlide, 0x0F).Cell(0, 8, 1, 0, 453, kTonePortamento, 0x08).Cell(0, 12, 5, 3, 339, kExtended, ExtendedParam(kRetrigger, 3));
+  b.Cell(0, 4, 4, 2, 640, kVolumeSlide, 0x0F).Cell(0, 8, 1, 0, 453, kTonePortamento, 0x08);
+  b.Cell(0, 12, 5, 3, 339, kExtended, ExtendedParam(kRetrigger, 3));
   b.Cell(0, 16, 0, 1, 381, kSetVolume, 0x30).Cell(0, 20, 0, 0, 0, kPatternBreak, 0x00);
-  b.Cell(1, 0, 2, 2, 226, kSetSpeed, 0x03).Cell(1, 2, 3, 1, 508, kVibratoVolumeSlide, 0x02).Cell(1, 6, 5, 0, 0, kExtended, ExtendedParam(kNoteCut, 2));
+  b.Cell(1, 0, 2, 2, 226, kSetSpeed, 0x03).Cell(1, 2, 3, 1, 508, kVibratoVolumeSlide, 0x02);
+  b.Cell(1, 6, 5, 0, 0, kExtended, ExtendedParam(kNoteCut, 2));
   std::string module = Write("effects.mod", b.Build());
-  Outcome o = Run(module + " --wav " + dir_ + "/effects.wav --seconds 6");
+  Outcome o = Run(module + " --wav " + dir_ + "/effects.wav --seconds 6 --ticks");
   ASSERT_EQ(o.exitCode, 0) << o.err;
+
+  std::vector<std::string> trace;
+  std::istringstream ticks(o.out);
+  for (std::string line; std::getline(ticks, line);) trace.push_back("tick " + line);
+  SF_INFO info;
+  for (std::string& line : golden::SoundBlocks(ReadWav(dir_ + "/effects.wav", info), 882)) trace.push_back(line);
+  const std::string path = MODPLAY_EFFECTS_TRACE;
+  if (golden::Repinning()) {
+    golden::WriteTrace(path, {"modplay --ticks and --wav of the many-effects module (tests/player/modplay_test.cpp).",
+                              "tick MS, then PERIOD FREQ VOLUME for each channel; sound FIRST HASH: the hash of the",
+                              "882 stereo frames from frame FIRST. Regenerate on purpose:",
+                              "BRONTILE_REPIN=1 ctest --test-dir build -R RenderOfAModuleWithManyEffects"},
+                       trace);
+    GTEST_SKIP() << "wrote " << path;
+  }
+  EXPECT_TRUE(golden::MatchesTrace(path, trace, [](const std::vector<std::string>& words, size_t i) {
+    return "tick at " + words[1] + " ms: " + (i < 2 ? std::string("the line") : golden::ChannelValueName(i - 2));
+  }));
+
   std::ifstream wav(dir_ + "/effects.wav", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(wav)), {});
   uint64_t hash = 0xcbf29ce484222325ull;

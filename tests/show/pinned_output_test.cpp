@@ -51,12 +51,8 @@ std::string FrameLine(uint64_t n, uint64_t pictureHash) {
 }
 
 std::string NameWord(const std::vector<std::string>& words, size_t i) {
-  const std::string where = words[0] + " " + (words.size() > 1 ? words[1] : "");
-  if (words[0] == "sound") return "the sound from frame " + words[1];
-  static const char* const kFrameWords[] = {"", "", "the picture", "the order", "the row"};
-  if (i < 5) return where + ": " + kFrameWords[i];
-  static const char* const kChannelWords[] = {"period", "frequency control", "volume"};
-  return where + ": channel " + std::to_string((i - 5) / 3) + "'s " + kChannelWords[(i - 5) % 3];
+  static const char* const kFrameWords[] = {"the line", "the retrace", "the picture", "the order", "the row"};
+  return "frame " + words[1] + ": " + (i < 5 ? kFrameWords[i] : golden::ChannelValueName(i - 5));
 }
 
 TEST(PinnedOutput, ShowSoundAndFramesAreAsPinned) {
