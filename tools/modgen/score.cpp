@@ -9,8 +9,8 @@
 namespace modgen {
 
 namespace fx {
-namespace {
 using namespace player;
+namespace {
 Effect Make(player::Effect effect, int param) {
   if (param < 0 || param > 255) throw std::out_of_range("effect parameter outside 0..255");
   return {effect, uint8_t(param)};
