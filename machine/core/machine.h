@@ -111,7 +111,7 @@ class Machine {
   void PressCtrlC() { ctrlCPending_ = true; }
   void RequestQuit() { quitRequested_ = true; }
 
-  // Devices and observers.
+  // Devices.
   PortBus& Bus() { return bus_; }
   RealModeMemory& Memory() { return memory_; }
   Pit& Timer() { return pit_; }
