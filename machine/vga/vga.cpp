@@ -136,7 +136,7 @@ void Vga::SetRetraceListener(RetraceListener listener) {
 // without a listener (modplay's) spends nothing on the display.
 void Vga::StartListening() {
   framesDelivered_ = RetraceTiming::RetracesStartedBy(machine_.Now());
-  nextRetrace_ = RetraceTiming::RetraceStart(framesDelivered_);
+  nextRetrace_ = listener_ || retraceListener_ ? RetraceTiming::RetraceStart(framesDelivered_) : kNever;
   machine_.NeedMoved();
 }
 
