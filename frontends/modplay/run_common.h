@@ -16,7 +16,7 @@ namespace modplay {
 // The module's folder as the DOS current directory, and its file name there.
 machine::MachineConfig ConfigFor(const Options& options, std::string& dosName);
 // lines: where rows and ticks go.
-WatchOptions WatchFor(const Options& options, std::FILE* lines);
+WatchOptions WatchFor(const Options& options, std::FILE* lines = stdout);
 
 // The text a run writes besides its sound: the port trace, and the rows or
 // ticks on standard output.
