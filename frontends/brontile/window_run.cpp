@@ -11,6 +11,7 @@
 #include "frontends/brontile/runs.h"
 #include "frontends/common/live_sound.h"
 #include "machine/pc/standard_pc.h"
+#include "platform/runtime.h"
 #include "show/show.h"
 
 namespace {
@@ -66,7 +67,7 @@ int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   machine::Frame shown;
   SDL_Texture* texture = nullptr;
   int textureWidth = 0, textureHeight = 0;
-  pc.machine.Start(ShowMain);
+  pc.machine.Start(platform::AsProgram(ShowMain));
   sound.RunProgram(pc.machine, [&] {
     if (interrupted || !trace.Failure().empty()) pc.machine.RequestQuit();
     missingCard.Check(pc.machine.Bus());
