@@ -118,7 +118,7 @@ void Machine::EndProgram(int exitCode, StopReason reason, std::string fault) {
   std::abort();  // an ended program is never resumed
 }
 
-// Ended inside the Ctrl-C handler the machine entered, the program ended
+// A program that ends inside a Ctrl-C handler the machine entered has ended
 // for the reason it was entered.
 void Machine::Terminate(uint8_t exitCode) {
   if (inBreak_ == StopReason::kTimeLimit) EndProgram(kTimeLimitExitCode, inBreak_);
@@ -139,7 +139,9 @@ void Machine::ForegroundChecks() {
   if (!running_ || stopAsked_ != StopReason::kExited) return;
   if (quitRequested_) {
     RequestStop(StopReason::kQuit);
-  } else if (config_.timeLimit != 0 && Now() >= config_.timeLimit) RequestStop(StopReason::kTimeLimit);
+  } else if (config_.timeLimit != 0 && Now() >= config_.timeLimit) {
+    RequestStop(StopReason::kTimeLimit);
+  }
 }
 
 void Machine::RequestStop(StopReason why) {
@@ -198,8 +200,9 @@ void Machine::AdvanceTo(Clocks t) {
 
 void Machine::WaitUntil(Clocks t) {
   for (;;) {
-    AdvanceTo(std::min(t, deadline_));
-    if (Now() >= t) return;
+    // A stop's grace ends a wait too: the call after it stops the program.
+    AdvanceTo(std::min({t, deadline_, stopDeadline_}));
+    if (Now() >= t || Now() >= stopDeadline_) return;
     YieldToHost();
     if (quitRequested_ && stopAsked_ == StopReason::kExited) return;
   }

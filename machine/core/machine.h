@@ -89,7 +89,10 @@ class Machine {
   // clock has reached t (the program stops at its first platform call there,
   // a wait stops at t) or the program has ended, and tells whether it is
   // still running. Devices that produce output as time passes are brought up
-  // to date before RunUntil returns.
+  // to date before RunUntil returns. The entry is the program from its
+  // first instruction (its own start-up included, platform::AsProgram);
+  // returning from it ends the program with exit code 0, as the INT 20h a
+  // .COM program returns to.
   void Start(std::function<void()> entry);
   bool RunUntil(Clocks t);
   bool RunFor(Clocks span) { return RunUntil(Now() + span); }

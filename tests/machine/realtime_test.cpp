@@ -145,6 +145,34 @@ TEST(RunModel, AQuitEndsAProgramThatWaitsAcrossSpans) {
   EXPECT_LT(m.Now(), machine::kPitHz);
 }
 
+void IgnoreBreak() {}
+
+// One that lets its Ctrl-C handler return and goes on waiting is stopped by
+// the machine a grace after the quit, inside its wait, its exit procedures
+// left alone.
+TEST(RunModel, AQuitStopsAProgramThatIgnoresItAfterTheGraceEvenInAWait) {
+  Reset();
+  Machine m{machine::MachineConfig{}};
+  m.Start(platform::AsProgram([] {
+    platform::SetExitProc(CountExit);
+    platform::SetInterruptVector(0x23, platform::HandlerAddress(IgnoreBreak));
+    for (;;) {
+      Machine& pc = machine::CurrentMachine();
+      Machine::Call call(pc, 0);
+      pc.WaitUntil(pc.Now() + machine::kPitHz * 3600);
+    }
+  }));
+  EXPECT_TRUE(m.RunFor(machine::kPitHz / 100));
+  m.RequestQuit();
+  const Clocks asked = m.Now();
+  int spans = 0;
+  while (m.RunFor(machine::kPitHz / 100)) ASSERT_LT(++spans, 1000) << "still waiting";
+  EXPECT_EQ(m.Result().reason, machine::StopReason::kQuit);
+  EXPECT_EQ(m.Result().exitCode, 255);
+  EXPECT_EQ(exitProcRuns, 0);
+  EXPECT_LE(m.Now(), asked + Machine::kStopGrace + 1);
+}
+
 TEST(RunModel, AFatalErrorInAHandlerEndsTheProgramAndTheMachineRunsTheNext) {
   Reset();
   failInHandler = true;
