@@ -155,6 +155,19 @@ TEST(ProgramEnd, TheProgramsOwnCtrlCHandlerDecides) {
   }
 }
 
+// Before a program puts a handler of its own on vector 23h, DOS's own ends it.
+TEST(ProgramEnd, WithoutAHandlerOfItsOwnCtrlCEndsTheProgramThroughDos) {
+  Machine m{MachineConfig{}};
+  machine::ProgramResult result = m.Run([&] {
+    EXPECT_EQ(platform::GetInterruptVector(0x23).segment, machine::Dos::kKernelSegment);
+    m.PressCtrlC();
+    platform::DosGetPsp();
+    ADD_FAILURE() << "the program went on past Ctrl-C";
+  });
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(result.reason, StopReason::kQuit);
+}
+
 // A quit that comes while a fatal error's exit procedures run leaves the
 // ending as it was: the report follows, with the error's exit code.
 TEST(ProgramEnd, AQuitDuringAFatalErrorKeepsItsReport) {
