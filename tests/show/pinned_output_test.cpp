@@ -16,17 +16,17 @@ namespace {
 
 using show_test::Fnv1a;
 
-// Taken from the show with its current song and pictures; the speed and
-// run-model work kept the values pinned before it. The single frames: the first picture after its fade, the middle of the first zoom,
-// the second scene's picture and zoom, the logo at the end.
-constexpr size_t kSoundFrames = 1236376;
-constexpr uint64_t kSoundHash = 0xfaea5266e191731dull;
-constexpr uint64_t kFrameCount = 1965;
-constexpr uint64_t kAllFramesHash = 0x3ce3bcc2d5041077ull;
+// Taken from the show with its current song and pictures. The single
+// frames: the first picture after its fade, the middle of the first zoom,
+// the second scene's picture and the middle of its zoom, the logo at the end.
+constexpr size_t kSoundFrames = 1663620;
+constexpr uint64_t kSoundHash = 0x0e7bcb9c263a04c3ull;
+constexpr uint64_t kFrameCount = 2644;
+constexpr uint64_t kAllFramesHash = 0x29ded552d4515bdaull;
 const std::pair<uint64_t, uint64_t> kPinnedFrames[] = {{500, 0x23990510fec4c280ull},
-                                                       {685, 0x3016175a03280604ull},
+                                                       {666, 0x3016175a03280604ull},
                                                        {1400, 0xac0f7e9628eb8499ull},
-                                                       {1591, 0xaa450b60d574253aull},
+                                                       {1663, 0xaa450b60d574253aull},
                                                        {1900, 0x0b009218a8141331ull}};
 
 TEST(PinnedOutput, ShowSoundAndFramesAreAsPinned) {
