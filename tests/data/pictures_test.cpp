@@ -281,9 +281,10 @@ TEST(PictureFileTest, TheFinalPictureIsCentred) {
   EXPECT_NEAR((minY + maxY) / 2.0, 99.5, 5.0);
 }
 
-// A picture's horizon: the row, among `rows`, below which the median column
-// is darkest against the row above, over columns first..last of the screen.
-int Horizon(Screen& screen, const Palette& palette, int first, int last, int top, int bottom) {
+// A picture's horizon: the row, among rows top..bottom of the screen, where
+// the median of columns first..last turns darkest downwards, which letters
+// or a sun on a few columns do not move.
+int HorizonRow(Screen& screen, const Palette& palette, int first, int last, int top, int bottom) {
   int best = -1, bestDrop = -1 << 20;
   for (int y = top + 1; y < bottom - 1; ++y) {
     std::vector<int> drops;
@@ -307,8 +308,8 @@ TEST(PictureFileTest, TheLogosHorizonIsTheFractals) {
   Screen fractal, logoOnly;
   fractal.Draw(entries[2], kSlots[2].x, kSlots[2].y);
   logoOnly.Zoom(logo, kSlots[3].x, kSlots[3].y, 127);
-  const int a = Horizon(fractal, entries[0].palette, first, last, top, top + zh);
-  const int b = Horizon(logoOnly, entries[0].palette, first, last, top, top + zh);
+  const int a = HorizonRow(fractal, entries[0].palette, first, last, top, top + zh);
+  const int b = HorizonRow(logoOnly, entries[0].palette, first, last, top, top + zh);
   std::printf("horizon: fractal row %d, logo row %d\n", a, b);
   EXPECT_NEAR(a, b, 1);
 }

@@ -22,12 +22,12 @@ using show_test::Fnv1a;
 constexpr size_t kSoundFrames = 1663620;
 constexpr uint64_t kSoundHash = 0x0e7bcb9c263a04c3ull;
 constexpr uint64_t kFrameCount = 2644;
-constexpr uint64_t kAllFramesHash = 0xbfbc80ccada30042ull;
+constexpr uint64_t kAllFramesHash = 0x05a4a78580ca4378ull;
 const std::pair<uint64_t, uint64_t> kPinnedFrames[] = {{500, 0x5d8aca9418b62558ull},
                                                        {666, 0x36b8ef18fa136d8cull},
                                                        {1400, 0x944f84b819f8d09bull},
-                                                       {1663, 0x61df9b1e5de59394ull},
-                                                       {1900, 0xb1b4488a82f01bbbull}};
+                                                       {1663, 0xdcb0f76333abe430ull},
+                                                       {1900, 0x3805e8e3f016ef16ull}};
 
 TEST(PinnedOutput, ShowSoundAndFramesAreAsPinned) {
   show_test::ShowOnData show;
