@@ -314,6 +314,38 @@ TEST(PictureFileTest, TheLogosHorizonIsTheFractals) {
   EXPECT_NEAR(a, b, 1);
 }
 
+// The zoomed pictures draw no line thinner than three pixels: the zoom's
+// small steps would drop every other row or column of a thinner one and
+// break it up, the horizon first. A thin line is two neighbouring rows (or
+// columns) both brighter by six levels than those on either side of them,
+// which lie on one ground (within four levels of each other), over a run of
+// 12 pixels.
+TEST(PictureFileTest, ZoomedPicturesDrawNoLineThinnerThanThreePixels) {
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  for (int slot : {1, 3}) {
+    const PictureEntry& e = entries[slot];
+    const auto lum = [&](int x, int y) { return Luminance(e, x, y); };
+    // Along rows, then along columns: (a, b) is the pixel at position b of
+    // line a.
+    for (bool across : {true, false}) {
+      const int lines = across ? e.height : e.width, length = across ? e.width : e.height;
+      const auto at = [&](int line, int along) { return across ? lum(along, line) : lum(line, along); };
+      for (int line = 1; line + 2 < lines; ++line) {
+        int run = 0;
+        for (int along = 0; along < length; ++along) {
+          const int inner = std::min(at(line, along), at(line + 1, along));
+          const int before = at(line - 1, along), after = at(line + 2, along);
+          const bool onGround = std::abs(before - after) <= 40;  // not a bevel's lit side
+          run = onGround && inner > std::max(before, after) + 60 ? run + 1 : 0;
+          ASSERT_LT(run, 12) << "slot " << slot + 1 << ": a line two pixels thin at " << (across ? "rows " : "columns ")
+                             << line << " and " << line + 1 << ", up to " << along;
+        }
+      }
+    }
+  }
+}
+
 // No stray pixels: no pixel stands out, brighter or darker than all eight
 // of its neighbours by more than a gradient's step (a lone star or a speck
 // of noise would). Edges, anti-aliased, pass through levels between their
