@@ -135,10 +135,14 @@ TEST(PictureFileTest, PaletteIsLongSmoothRamps) {
   EXPECT_LE(ramps, 8);
 }
 
-int Luminance(const PictureEntry& e, int x, int y) {
-  const uint8_t* rgb = &e.palette[3 * e.pixels[size_t(y) * e.width + x]];
-  return 3 * rgb[0] + 6 * rgb[1] + rgb[2];
+using Palette = std::array<uint8_t, 768>;
+
+// Brightness in tenths of a DAC level, weighted as the eye weighs the three.
+int Luminance(const Palette& palette, uint8_t colour) {
+  return 3 * palette[3 * colour] + 6 * palette[3 * colour + 1] + palette[3 * colour + 2];
 }
+
+int Luminance(const PictureEntry& e, int x, int y) { return Luminance(e.palette, e.pixels[size_t(y) * e.width + x]); }
 
 // The brightness at which `share` of a picture's pixels are darker.
 int Percentile(const PictureEntry& e, double share) {
@@ -182,8 +186,6 @@ TEST(PictureFileTest, EachZoomGrowsOutOfABrightFeature) {
 
 // The screen as the show leaves it, in colour indexes: pictures drawn at
 // their corners and zoomed about their centres as the picture library does.
-using Palette = std::array<uint8_t, 768>;
-
 struct Screen {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 200, 0);
   uint8_t& At(int x, int y) { return pixels[size_t(y) * 320 + x]; }
@@ -206,10 +208,6 @@ struct Screen {
     }
   }
 };
-
-int Luminance(const Palette& palette, uint8_t colour) {
-  return 3 * palette[3 * colour] + 6 * palette[3 * colour + 1] + palette[3 * colour + 2];
-}
 
 // Every picture fades into the black screen around it: its outermost row
 // and column of pixels are black or next to it. The logo's edges that lie
