@@ -17,22 +17,19 @@ namespace {
 
 using show_test::Fnv1a;
 
-// Taken from the show with its current song and pictures; the speed and
-// run-model work kept the values pinned before it. The sound moved once
-// since: the runtime's own start-up and its three seeks for a file's size
-// program the timer 24 clocks later, so the card's writes fall elsewhere
-// inside their samples (the rows, the ticks and the frames stayed as they
-// were). The single frames: the first picture after its fade, the middle of
-// the first zoom, the second scene's picture and zoom, the logo at the end.
-constexpr size_t kSoundFrames = 1236377;
-constexpr uint64_t kSoundHash = 0x0ace3d177b6d783eull;
-constexpr uint64_t kFrameCount = 1965;
-constexpr uint64_t kAllFramesHash = 0x3ce3bcc2d5041077ull;
-const std::pair<uint64_t, uint64_t> kPinnedFrames[] = {{500, 0x23990510fec4c280ull},
-                                                       {685, 0x3016175a03280604ull},
-                                                       {1400, 0xac0f7e9628eb8499ull},
-                                                       {1591, 0xaa450b60d574253aull},
-                                                       {1900, 0x0b009218a8141331ull}};
+// Taken from the show with its current song and pictures, on the runtime
+// that starts up and measures a file with the same DOS calls on every PC.
+// The single frames: the first picture after its fade, the middle of the first zoom,
+// the second scene's picture and the middle of its zoom, the logo at the end.
+constexpr size_t kSoundFrames = 1663620;
+constexpr uint64_t kSoundHash = 0x0e7bcb9c263a04c3ull;
+constexpr uint64_t kFrameCount = 2644;
+constexpr uint64_t kAllFramesHash = 0x05a4a78580ca4378ull;
+const std::pair<uint64_t, uint64_t> kPinnedFrames[] = {{500, 0x5d8aca9418b62558ull},
+                                                       {666, 0x36b8ef18fa136d8cull},
+                                                       {1400, 0x944f84b819f8d09bull},
+                                                       {1663, 0xdcb0f76333abe430ull},
+                                                       {1900, 0x3805e8e3f016ef16ull}};
 
 TEST(PinnedOutput, ShowSoundAndFramesAreAsPinned) {
   show_test::ShowOnData show;
