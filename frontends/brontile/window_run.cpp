@@ -27,15 +27,21 @@ class WindowControls {
   WindowControls(WindowView& view, frontend::LiveSound& sound, machine::Machine& machine)
       : view_(view), sound_(sound), machine_(machine) {}
 
+  // A paused run runs no span that could end it: quitting resumes it.
+  void Quit() {
+    sound_.SetPaused(false);
+    machine_.RequestQuit();
+  }
+
   void Handle(const SDL_Event& event, uint64_t shownRetrace) {
-    if (event.type == SDL_QUIT) machine_.RequestQuit();
+    if (event.type == SDL_QUIT) Quit();
     if (event.type == SDL_WINDOWEVENT &&
         (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
       view_.Redraw();
     if (event.type != SDL_KEYDOWN) return;
     SDL_Keycode key = event.key.keysym.sym;
     Uint16 mod = event.key.keysym.mod;
-    if (key == SDLK_ESCAPE) machine_.RequestQuit();
+    if (key == SDLK_ESCAPE) Quit();
     if (mod & KMOD_CTRL) {
       if (key == SDLK_c || key == SDLK_PAUSE) machine_.PressCtrlC();
       return;
@@ -122,18 +128,23 @@ int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   uint64_t shownRetrace = 0;
   pc.machine.Start(ShowMain);
   sound.RunProgram(pc.machine, [&] {
-    if (interrupted || !trace.Failure().empty() || !frameLog.Failure().empty()) pc.machine.RequestQuit();
+    if (interrupted || !trace.Failure().empty() || !frameLog.Failure().empty()) controls.Quit();
     missingCard.Check(pc.machine.Bus());
     SDL_Event event;
     while (SDL_PollEvent(&event)) controls.Handle(event, shownRetrace);
+    // The picture stops with the key, the sound within the device's buffer.
+    if (sound.Paused()) return;
     machine::Clocks heard = sound.HeardTime(pc.machine);
     std::optional<FramesAwaitingSound::Retrace> due = frames.TakeDue(heard);
     if (!due) return;
     view->Show(*due->frame);
     shownRetrace = due->number;
-    if (frameLog.Stream())
+    if (frameLog.Stream()) {
       std::fprintf(frameLog.Stream(), "%llu\t%.3f\t%.3f\t%.3f\n", static_cast<unsigned long long>(due->number),
                    Seconds(due->time) * 1000, Seconds(heard) * 1000, Seconds(pc.machine.Now()) * 1000);
+      // Line by line, for whoever follows the run as it goes.
+      std::fflush(frameLog.Stream());
+    }
   });
   const machine::ProgramResult& result = pc.machine.Result();
   pc.machine.Bus().SetTrace(nullptr);
