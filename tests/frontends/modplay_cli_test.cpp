@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
 
 #include "tests/frontends/program_run.h"
 #include "test_support.h"
@@ -39,13 +40,13 @@ class ModplayCli : public ::testing::Test {
     frontend_test::WriteFile(module_, ModuleBytes(SineModule()));
   }
   Outcome Modplay(const std::vector<std::string>& args, std::function<void(pid_t)> whileRunning = nullptr,
-                  const std::string& stdoutTo = "") {
+                  const std::string& stdoutTo = "", const std::vector<std::string>& env = {"SDL_AUDIODRIVER=dummy"}) {
     Program p;
     p.stdoutTo = stdoutTo;
     p.argv = {MODPLAY_PROGRAM};
     p.argv.insert(p.argv.end(), args.begin(), args.end());
     p.folder = folder_.Path();
-    p.env = {"SDL_AUDIODRIVER=dummy"};
+    p.env = env;
     p.timeoutSeconds = 60;
     p.whileRunning = std::move(whileRunning);
     return frontend_test::Run(p);
@@ -201,6 +202,16 @@ TEST_F(ModplayCli, RowsShowWhatTheShowReadsAtJumpsAndBreaks) {
   std::vector<std::vector<long>> expected = {{21, 0, 0}, {141, 1, 63}, {261, 2, 0}, {381, 2, 63}};
   for (long row = 3; row < 64; ++row) expected.push_back({501 + 120 * (row - 3), 3, row});
   EXPECT_EQ(player_test::NumberLines(o.out), expected);
+}
+
+// ALSA's library writes its complaints to standard error unless told not
+// to; what it said ends up inside modplay's one line.
+TEST_F(ModplayCli, AMissingSoundDeviceIsOneLineOfModplaysOwn) {
+  Outcome o = Modplay({module_}, nullptr, "", {"SDL_AUDIODRIVER=alsa", "AUDIODEV=modplay_no_such_device"});
+  EXPECT_EQ(o.exitCode, 6);
+  EXPECT_TRUE(std::regex_match(o.err, std::regex(R"(modplay: no sound device \(ALSA: [^\n]*\(Unknown PCM )"
+                                                 R"(modplay_no_such_device\)\); --wav renders to a file instead\n)")))
+      << o.err;
 }
 
 }  // namespace
