@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "frontends/common/video_encoder.h"
+
 struct ShowOptions {
   bool headless = false;
   std::string recordDir;   // headless: where brontile.wav, brontile.mp4, events.tsv go
@@ -11,4 +13,5 @@ struct ShowOptions {
   std::string tracePorts;  // the port trace, if wanted
   std::string frameLog;    // window: one line per frame shown, with the moment heard
   double timeLimitSeconds = 600;  // headless: emulated seconds before giving up
+  int videoCrf = frontend::VideoEncoder::kDefaultCrf;  // the recording's x264 quality
 };

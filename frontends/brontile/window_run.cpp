@@ -12,6 +12,7 @@
 #include "frontends/brontile/frames_awaiting_sound.h"
 #include "frontends/brontile/missing_card.h"
 #include "frontends/brontile/runs.h"
+#include "frontends/brontile/show_environment.h"
 #include "frontends/brontile/window_view.h"
 #include "frontends/common/live_sound.h"
 #include "machine/pc/standard_pc.h"
@@ -110,7 +111,7 @@ int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   }
 
   machine::MachineConfig config;
-  config.environment = machine::HostEnvironment();
+  config.environment = ShowEnvironment();
   machine::StandardPc pc(config);
 
   if (trace.Stream()) pc.machine.Bus().SetTrace(trace.Stream());
