@@ -2,7 +2,6 @@
 // file-writing audio driver, driven by keys sent with xdotool: the screen
 // shows the show, sound is made, and the window's keys act on the virtual PC.
 #include <fcntl.h>
-#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -24,15 +23,16 @@
 #include <vector>
 
 #include "frontends/brontile/picture_fit.h"
+#include "tests/show/png_reader.h"
 #include "tests/show/show_fixture.h"
 
 namespace {
 
-struct Rgb {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  const uint8_t* At(int x, int y) const { return &rgb[3 * (size_t(y) * size_t(width) + size_t(x))]; }
-};
+using Rgb = frontend::RgbImage;
+
+const uint8_t* At(const Rgb& image, int x, int y) {
+  return &image.rgb[3 * (size_t(y) * size_t(image.width) + size_t(x))];
+}
 
 pid_t SpawnIn(const std::vector<std::string>& argv, const std::string& folder, const std::vector<std::string>& env,
               const std::string& stderrTo = "") {
@@ -101,19 +101,6 @@ std::string Output(const std::string& command) {
   return out;
 }
 
-Rgb ReadPng(const std::string& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  Rgb image;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
-  png.format = PNG_FORMAT_RGB;
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) return {};
-  image.width = int(png.width);
-  image.height = int(png.height);
-  return image;
-}
-
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 
 // An X server of its own on a free display number, for one test.
@@ -159,7 +146,7 @@ size_t WindowColours(const Rgb& shot) {
   std::set<uint32_t> colours;
   for (int y = 144; y < 144 + 480; ++y)
     for (int x = 192; x < 192 + 640; ++x) {
-      const uint8_t* p = shot.At(x, y);
+      const uint8_t* p = At(shot, x, y);
       colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
     }
   return colours.size();
@@ -245,7 +232,7 @@ Rgb RecordedFrame(const std::string& folder, uint64_t retrace) {
   WaitExit(run, 120);
   char name[40];
   std::snprintf(name, sizeof name, "/rec/frames/%06llu.png", static_cast<unsigned long long>(retrace));
-  return ReadPng(folder + name);
+  return show_test::ReadPng(folder + name);
 }
 
 TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
@@ -310,7 +297,7 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
   EXPECT_EQ(soundWhilePaused.substr(2 * kDeviceBuffer).find_first_not_of('\0'), std::string::npos);
 
   // The shot is the frame of that retrace, as the headless recording has it.
-  Rgb saved = ReadPng(shot1[2]);
+  Rgb saved = show_test::ReadPng(shot1[2]);
   ASSERT_EQ(saved.width, 320);
   ASSERT_EQ(saved.height, 200);
   Rgb recorded = RecordedFrame(folder.Path(), pausedRetrace);
@@ -327,7 +314,7 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
   size_t wrong = 0;
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 960; ++x)
-      wrong += !std::equal(saved.At(x / 3, y / 3), saved.At(x / 3, y / 3) + 3, screen.At(left + x, top + y));
+      wrong += !std::equal(At(saved, x / 3, y / 3), At(saved, x / 3, y / 3) + 3, At(screen, left + x, top + y));
   EXPECT_EQ(wrong, 0u);
 
   // Every frame was shown when its sound was heard: the retrace nearest the
