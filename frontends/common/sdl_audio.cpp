@@ -64,14 +64,6 @@ bool SdlLoaded() {
   return true;
 }
 
-}  // namespace
-
-SdlAudio::~SdlAudio() {
-  if (device_) Sdl(nullptr)->closeAudioDevice(device_);
-}
-
-namespace {
-
 // SDL's reason, and ALSA's own last word if it had one.
 std::string DeviceError(const SdlFunctions& sdl) {
   std::string error = sdl.getError();
@@ -81,6 +73,10 @@ std::string DeviceError(const SdlFunctions& sdl) {
 }
 
 }  // namespace
+
+SdlAudio::~SdlAudio() {
+  if (device_) Sdl(nullptr)->closeAudioDevice(device_);
+}
 
 std::string SdlAudio::Open() {
   std::string error;
