@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
   app.add_option("--frame-log", options.frameLog,
                  "window: write a line for every frame shown: its retrace, its emulated time and the emulated "
                  "time being heard, in ms")
-      ->check(frontend::NotEmpty());
+      ->check(frontend::NotEmpty())
+      ->excludes(app.get_option("--headless"))
+      ->excludes(app.get_option("--record"));
   app.footer("Keys in the window: P or Pause pauses and resumes; F12 saves the frame shown as brontile-NNNNNN.png "
              "in the current folder; F11 or Alt+Enter toggles full screen; + and - change the volume; Escape ends "
              "the show; Ctrl-C and Ctrl-Break reach the program.");

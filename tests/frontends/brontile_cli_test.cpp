@@ -237,7 +237,7 @@ TEST_F(BrontileCli, BadOptionValuesAreRefusedWithTheirRange) {
       {{"--record", "r", "--video-crf", "52"}, "from 0 to 51"}, {{"--record", "r", "--video-crf", "-1"}, "from 0 to 51"},
       {{"--record", "r", "--video-crf", "0x12"}, "from 0 to 51"}, {{"--video-crf", "20"}, "requires --record"},
       {{"--record", ""}, "--record: needs a file name"}, {{"--trace-ports", ""}, "--trace-ports: needs a file name"},
-      {{"--bogus"}, "--bogus"},
+      {{"--bogus"}, "--bogus"},                     {{"--frame-log", "f"}, "--headless excludes --frame-log"},
   };
   for (const Case& c : cases) {
     Outcome o = Headless(c.args);
