@@ -187,25 +187,27 @@ TEST(Window, ShowsTheShowInARealWindowWithSound) {
 class ErrorLines {
  public:
   explicit ErrorLines(std::string path) : path_(std::move(path)) {}
-  // The first line matching `pattern` after the `skip` first such lines.
-  bool Wait(const std::string& pattern, std::smatch& match, int skip = 0) {
+  // The groups of the first line matching `pattern` after the `skip` first
+  // such lines; nothing if none came.
+  std::vector<std::string> Wait(const std::string& pattern, int skip = 0) {
     std::regex re(pattern);
-    return WaitFor([&] {
-      text_ = ReadAll(path_);
+    std::vector<std::string> groups;
+    WaitFor([&] {
+      std::string text = ReadAll(path_);
       int seen = 0;
-      for (auto it = std::sregex_iterator(text_.begin(), text_.end(), re); it != std::sregex_iterator(); ++it)
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
         if (seen++ == skip) {
-          match = *it;
+          for (size_t i = 1; i < it->size(); ++i) groups.push_back((*it)[i]);
           return true;
         }
       return false;
     });
+    return groups;
   }
   std::string Text() const { return ReadAll(path_); }
 
  private:
   std::string path_;
-  std::string text_;
 };
 
 struct LogLine {
@@ -259,11 +261,13 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
     return !lines.empty() && lines.back().retrace >= 400;
   }));
 
-  std::smatch paused, resumed, shot1, shot2, shot3;
+  const std::string kPaused = R"(brontile: paused at ([0-9.]+) s)", kSaved = R"(brontile: retrace (\d+) saved to (\S+))";
   key("p");
-  ASSERT_TRUE(errors.Wait(R"(brontile: paused at ([0-9.]+) s)", paused)) << errors.Text();
+  std::vector<std::string> paused = errors.Wait(kPaused);
+  ASSERT_EQ(paused.size(), 1u) << errors.Text();
   key("F12");
-  ASSERT_TRUE(errors.Wait(R"(brontile: retrace (\d+) saved to (\S+))", shot1)) << errors.Text();
+  std::vector<std::string> shot1 = errors.Wait(kSaved);
+  ASSERT_EQ(shot1.size(), 2u) << errors.Text();
   size_t soundAtPause = ReadAll(audioFile).size();
   // A paused window still redraws: shrunk to 1000 × 750, the frame sits
   // there in whole 3 × 3 blocks, centred.
@@ -273,31 +277,37 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
   Rgb screen = display.Screenshot(folder.Path() + "/shot.rgb");
   std::string geometry = display.Xdotool("getwindowgeometry --shell " + window);
   key("F12");
-  ASSERT_TRUE(errors.Wait(R"(brontile: retrace (\d+) saved to (\S+))", shot2, 1)) << errors.Text();
+  std::vector<std::string> shot2 = errors.Wait(kSaved, 1);
+  ASSERT_EQ(shot2.size(), 2u) << errors.Text();
   std::string soundWhilePaused = ReadAll(audioFile).substr(soundAtPause);
   key("Pause");
-  ASSERT_TRUE(errors.Wait(R"(brontile: resumed at ([0-9.]+) s)", resumed)) << errors.Text();
-  uint64_t pausedRetrace = std::stoull(shot1[1]);
+  std::vector<std::string> resumed = errors.Wait(R"(brontile: resumed at ([0-9.]+) s)");
+  ASSERT_EQ(resumed.size(), 1u) << errors.Text();
+  uint64_t pausedRetrace = std::stoull(shot1[0]);
   ASSERT_TRUE(WaitFor([&] { return ReadFrameLog(logFile).back().retrace > pausedRetrace + 70; }));
   key("F12");
-  ASSERT_TRUE(errors.Wait(R"(brontile: retrace (\d+) saved to (\S+))", shot3, 2)) << errors.Text();
+  std::vector<std::string> shot3 = errors.Wait(kSaved, 2);
+  ASSERT_EQ(shot3.size(), 2u) << errors.Text();
+  // A paused show still ends at a signal.
+  key("p");
+  ASSERT_EQ(errors.Wait(kPaused, 1).size(), 1u) << errors.Text();
   kill(show, SIGTERM);
   EXPECT_EQ(WaitExit(show, 10), 255);
   guard.pid = -1;
 
   // Paused, the emulated clock stood still: the same retrace before and
   // after the wait, resumed at the moment it paused; then it went on.
-  EXPECT_EQ(shot2[1], shot1[1]);
-  EXPECT_NE(shot2[2], shot1[2]);  // a second file, not the first overwritten
-  EXPECT_EQ(resumed[1], paused[1]);
-  EXPECT_GT(std::stoull(shot3[1]), pausedRetrace);
+  EXPECT_EQ(shot2[0], shot1[0]);
+  EXPECT_NE(shot2[1], shot1[1]);  // a second file, not the first overwritten
+  EXPECT_EQ(resumed[0], paused[0]);
+  EXPECT_GT(std::stoull(shot3[0]), pausedRetrace);
   // The device played silence, once the buffer it had in hand was out.
   constexpr size_t kDeviceBuffer = 512 * 4;
   ASSERT_GT(soundWhilePaused.size(), 4 * kDeviceBuffer);
   EXPECT_EQ(soundWhilePaused.substr(2 * kDeviceBuffer).find_first_not_of('\0'), std::string::npos);
 
   // The shot is the frame of that retrace, as the headless recording has it.
-  Rgb saved = show_test::ReadPng(shot1[2]);
+  Rgb saved = show_test::ReadPng(shot1[1]);
   ASSERT_EQ(saved.width, 320);
   ASSERT_EQ(saved.height, 200);
   Rgb recorded = RecordedFrame(folder.Path(), pausedRetrace);
