@@ -16,7 +16,9 @@ std::string SaveFrameShot(const machine::Frame& frame, uint64_t retrace, std::st
   std::snprintf(stem, sizeof stem, "brontile-%06llu", static_cast<unsigned long long>(retrace));
   std::filesystem::path path = folder / (std::string(stem) + ".png");
   // Never over another file (nor through a link left there).
-  auto taken = [&] { return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found; };
+  auto taken = [&] {
+    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+  };
   for (int n = 2; taken() && !ec && n < 1000; ++n)
     path = folder / (std::string(stem) + "-" + std::to_string(n) + ".png");
   error = frontend::WritePng(path.string(), {frame.width, frame.height, frame.rgb});

@@ -58,7 +58,8 @@ void LiveSound::RunProgram(machine::Machine& machine, const std::function<void()
       NoteSpanEnd(machine.Now());
       // Span ends the device has played past are needed no more.
       uint64_t taken = ring_.Taken();
-      while (spanEnds_.size() > 2 && spanEnds_[1].frames + 2 * uint64_t(audio_.BufferFrames()) < taken) spanEnds_.pop_front();
+      while (spanEnds_.size() > 2 && spanEnds_[1].frames + 2 * uint64_t(audio_.BufferFrames()) < taken)
+        spanEnds_.pop_front();
     }
     between();
     // The device takes 512 frames (11.6 ms) at a time: waking every 2 ms

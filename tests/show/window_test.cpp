@@ -119,8 +119,8 @@ class VirtualDisplay {
 
   // The whole screen.
   Rgb Screenshot(const std::string& path) const {
-    pid_t grab = SpawnIn({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-video_size", "1024x768", "-i",
-                          name_, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", path},
+    pid_t grab = SpawnIn({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
+                          "1024x768", "-i", name_, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", path},
                          "", {"PATH=/usr/bin:/bin"});
     if (WaitExit(grab, 20) != 0) return {};
     Rgb shot{kScreenWidth, kScreenHeight, std::vector<uint8_t>()};
@@ -159,9 +159,9 @@ TEST(Window, ShowsTheShowInARealWindowWithSound) {
   ASSERT_TRUE(display.Running());
 
   const std::string audioFile = folder.Path() + "/sound.raw";
-  pid_t show = SpawnIn({BRONTILE_PROGRAM, "--scale", "2"}, folder.Path(),
-                       {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioFile,
-                        "PATH=/usr/bin:/bin"});
+  pid_t show = SpawnIn(
+      {BRONTILE_PROGRAM, "--scale", "2"}, folder.Path(),
+      {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioFile, "PATH=/usr/bin:/bin"});
   ASSERT_GT(show, 0);
   // Loading, the banner's pause and scene 1's fade-in take about 5 s; on a
   // busy machine longer, so look again until the picture is there.
@@ -245,10 +245,10 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
   ASSERT_TRUE(display.Running());
   const std::string audioFile = folder.Path() + "/sound.raw", logFile = folder.Path() + "/frames.tsv";
   ErrorLines errors(folder.Path() + "/stderr.txt");
-  pid_t show = SpawnIn({BRONTILE_PROGRAM, "--scale", "2", "--frame-log", logFile}, folder.Path(),
-                       {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioFile,
-                        "PATH=/usr/bin:/bin"},
-                       folder.Path() + "/stderr.txt");
+  pid_t show = SpawnIn(
+      {BRONTILE_PROGRAM, "--scale", "2", "--frame-log", logFile}, folder.Path(),
+      {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioFile, "PATH=/usr/bin:/bin"},
+      folder.Path() + "/stderr.txt");
   ASSERT_GT(show, 0);
   EndedAtExit guard{show};
   std::string window;
@@ -261,7 +261,8 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
     return !lines.empty() && lines.back().retrace >= 400;
   }));
 
-  const std::string kPaused = R"(brontile: paused at ([0-9.]+) s)", kSaved = R"(brontile: retrace (\d+) saved to (\S+))";
+  const std::string kPaused = R"(brontile: paused at ([0-9.]+) s)",
+                    kSaved = R"(brontile: retrace (\d+) saved to (\S+))";
   key("p");
   std::vector<std::string> paused = errors.Wait(kPaused);
   ASSERT_EQ(paused.size(), 1u) << errors.Text();
@@ -350,17 +351,18 @@ TEST(Window, WithoutASoundDeviceSaysWhyInOneLine) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Running());
   const std::string err = folder.Path() + "/stderr.txt";
-  pid_t show = SpawnIn({BRONTILE_PROGRAM}, folder.Path(),
-                       {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=alsa", "AUDIODEV=brontile_no_such_device",
-                        "PATH=/usr/bin:/bin"},
-                       err);
+  pid_t show = SpawnIn(
+      {BRONTILE_PROGRAM}, folder.Path(),
+      {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=alsa", "AUDIODEV=brontile_no_such_device", "PATH=/usr/bin:/bin"},
+      err);
   ASSERT_GT(show, 0);
   ASSERT_TRUE(WaitFor([&] { return ReadAll(err).find("no sound") != std::string::npos; }));
   kill(show, SIGTERM);
   EXPECT_EQ(WaitExit(show, 10), 255);
   // SDL's reason with ALSA's last word, and none of ALSA's own lines.
   std::string text = ReadAll(err);
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"((^|\n)brontile: no sound: ALSA: [^\n]+ \(Unknown PCM brontile_no_such_device\)\n)")))
+  EXPECT_TRUE(std::regex_search(
+      text, std::regex(R"((^|\n)brontile: no sound: ALSA: [^\n]+ \(Unknown PCM brontile_no_such_device\)\n)")))
       << text;
   EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
 }
