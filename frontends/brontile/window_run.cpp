@@ -16,6 +16,7 @@
 #include "frontends/brontile/window_view.h"
 #include "frontends/common/live_sound.h"
 #include "machine/pc/standard_pc.h"
+#include "platform/runtime.h"
 #include "show/show.h"
 
 namespace {
@@ -127,7 +128,7 @@ int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
 
   WindowControls controls(*view, sound, pc.machine);
   uint64_t shownRetrace = 0;
-  pc.machine.Start(ShowMain);
+  pc.machine.Start(platform::AsProgram(ShowMain));
   sound.RunProgram(pc.machine, [&] {
     if (interrupted || !trace.Failure().empty() || !frameLog.Failure().empty()) controls.Quit();
     missingCard.Check(pc.machine.Bus());

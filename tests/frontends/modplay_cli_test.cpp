@@ -209,7 +209,8 @@ TEST_F(ModplayCli, ADashIsStandardOutput) {
 
   Outcome trace = Modplay({"song.mod", "--seconds", "1", "--wav", "a.wav", "--trace-ports", "-"});
   EXPECT_EQ(trace.exitCode, 0) << trace.err;
-  EXPECT_EQ(trace.out.rfind("0.8 out8 0x220 0x3", 0), 0u) << trace.out.substr(0, 200);
+  const std::string first = trace.out.substr(0, trace.out.find('\n'));
+  EXPECT_NE(first.find(" out8 0x220 0x3 "), std::string::npos) << trace.out.substr(0, 200);  // the reset's first access
   EXPECT_FALSE(std::filesystem::exists(Path("-")));
 
   Program toPipe = ModplayProgram({"song.mod", "--seconds", "1", "--wav", "-"});

@@ -9,6 +9,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/runtime.h"
 #include "show/show.h"
 #include "tests/show/show_on_data.h"
 
@@ -17,10 +18,14 @@ namespace {
 using show_test::Fnv1a;
 
 // Taken from the show with its current song and pictures; the speed and
-// run-model work kept the values pinned before it. The single frames: the first picture after its fade, the middle of the first zoom,
-// the second scene's picture and zoom, the logo at the end.
-constexpr size_t kSoundFrames = 1236376;
-constexpr uint64_t kSoundHash = 0xfaea5266e191731dull;
+// run-model work kept the values pinned before it. The sound moved once
+// since: the runtime's own start-up and its three seeks for a file's size
+// program the timer 24 clocks later, so the card's writes fall elsewhere
+// inside their samples (the rows, the ticks and the frames stayed as they
+// were). The single frames: the first picture after its fade, the middle of
+// the first zoom, the second scene's picture and zoom, the logo at the end.
+constexpr size_t kSoundFrames = 1236377;
+constexpr uint64_t kSoundHash = 0x0ace3d177b6d783eull;
 constexpr uint64_t kFrameCount = 1965;
 constexpr uint64_t kAllFramesHash = 0x3ce3bcc2d5041077ull;
 const std::pair<uint64_t, uint64_t> kPinnedFrames[] = {{500, 0x23990510fec4c280ull},
@@ -42,7 +47,7 @@ TEST(PinnedOutput, ShowSoundAndFramesAreAsPinned) {
     for (const auto& [r, expected] : kPinnedFrames)
       if (n == r) pinned[n] = h;
   });
-  machine::ProgramResult result = pc.machine.Run(ShowMain);
+  machine::ProgramResult result = pc.machine.Run(platform::AsProgram(ShowMain));
   pc.card.RunUntil(pc.machine.Now());
   ASSERT_EQ(result.exitCode, 0);
 

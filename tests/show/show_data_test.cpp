@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/runtime.h"
 #include "show/show.h"
 #include "tests/show/show_on_data.h"
 
@@ -40,7 +41,7 @@ TEST(ShowData, SongTakesTheShowThroughItsPositionsInOrderWithoutClipping) {
     previous = h;
     longestStill = std::max(longestStill, same);
   });
-  machine::ProgramResult result = pc.machine.Run(ShowMain);
+  machine::ProgramResult result = pc.machine.Run(platform::AsProgram(ShowMain));
   pc.card.RunUntil(pc.machine.Now());
 
   EXPECT_EQ(result.exitCode, 0);
