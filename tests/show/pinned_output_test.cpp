@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "show/show.h"
@@ -24,10 +25,12 @@ namespace {
 
 using show_test::Fnv1a;
 
-constexpr size_t kSoundFrames = 1236376;
-constexpr uint64_t kSoundHash = 0xfaea5266e191731dull;
-constexpr uint64_t kFrameCount = 1965;
-constexpr uint64_t kAllFramesHash = 0x3ce3bcc2d5041077ull;
+// Taken from the show with its current song and pictures, on the runtime
+// that starts up and measures a file with the same DOS calls on every PC.
+constexpr size_t kSoundFrames = 1663620;
+constexpr uint64_t kSoundHash = 0x0e7bcb9c263a04c3ull;
+constexpr uint64_t kFrameCount = 2644;
+constexpr uint64_t kAllFramesHash = 0x05a4a78580ca4378ull;
 constexpr size_t kSoundBlock = 882;  // 20 ms, one song tick at 50 Hz
 
 const std::vector<std::string> kTraceHeader = {
@@ -67,7 +70,7 @@ TEST(PinnedOutput, ShowSoundAndFramesAreAsPinned) {
     ++frameCount;
     trace.push_back(FrameLine(n, h));
   });
-  machine::ProgramResult result = pc.machine.Run(ShowMain);
+  machine::ProgramResult result = pc.machine.Run(platform::AsProgram(ShowMain));
   pc.card.RunUntil(pc.machine.Now());
   ASSERT_EQ(result.exitCode, 0);
   for (std::string& line : golden::SoundBlocks(sink.samples, kSoundBlock)) trace.push_back(std::move(line));

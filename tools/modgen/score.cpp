@@ -8,8 +8,12 @@
 
 namespace modgen {
 
-namespace fx {
+namespace {
 using namespace player;
+constexpr int kFirstTempo = 0x20;  // Fxx from here on sets the tempo
+}  // namespace
+
+namespace fx {
 namespace {
 Effect Make(player::Effect effect, int param) {
   if (param < 0 || param > 255) throw std::out_of_range("effect parameter outside 0..255");
@@ -32,11 +36,11 @@ Effect Retrigger(int ticks) { return Nibbles(kExtended, kRetrigger, ticks); }
 Effect NoteCut(int tick) { return Nibbles(kExtended, kNoteCut, tick); }
 Effect NoteDelay(int tick) { return Nibbles(kExtended, kNoteDelay, tick); }
 Effect Speed(int ticksPerRow) {
-  if (ticksPerRow < 1 || ticksPerRow > 31) throw std::out_of_range("speed outside 1..31");
+  if (ticksPerRow < 1 || ticksPerRow >= kFirstTempo) throw std::out_of_range("speed outside 1..31");
   return Make(kSetSpeed, ticksPerRow);
 }
 Effect Tempo(int bpm) {
-  if (bpm < 32 || bpm > 255) throw std::out_of_range("tempo outside 32..255");
+  if (bpm < kFirstTempo || bpm > 255) throw std::out_of_range("tempo outside 32..255");
   return Make(kSetSpeed, bpm);
 }
 Effect PatternBreak(int row) {
@@ -73,18 +77,18 @@ int DrumNote(Instrument instrument) {
 
 uint8_t DefaultVolume(Instrument instrument) {
   switch (instrument) {
-    case kKick: return 60;
-    case kSnare: return 60;
+    case kKick: return 64;
+    case kSnare: return 64;
     case kClosedHat: return 44;
     case kOpenHat: return 34;
-    case kCrash: return 44;
+    case kCrash: return 50;
     case kNoise: return 40;
     case kBass:
     case kBassHigh: return 64;
     case kLead: return 64;
     case kPadMajor:
     case kPadMinor: return 50;
-    case kPluck: return 48;
+    case kPluck: return 56;
   }
   throw std::invalid_argument("no such instrument");
 }
@@ -155,7 +159,7 @@ void Score::Put(int row, int channel, Effect effect) {
   }
   cell.effect = effect.effect;
   cell.param = effect.param;
-  if (effect.effect == player::kSetSpeed && effect.param >= 1 && effect.param < 0x20)
+  if (effect.effect == kSetSpeed && effect.param >= 1 && effect.param < kFirstTempo)
     for (int r = row; r < kRows; ++r) speed_[r] = effect.param;
 }
 
