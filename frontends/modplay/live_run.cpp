@@ -4,6 +4,7 @@
 
 #include "frontends/common/live_sound.h"
 #include "frontends/modplay/run_common.h"
+#include "frontends/modplay/song_lines.h"
 #include "machine/pc/standard_pc.h"
 
 namespace modplay {
@@ -22,16 +23,14 @@ int PlayLive(const Options& options) {
   }
   pc.card.SetSink(&sound);
 
-  SongWatch watch(WatchFor(options));
-  DriverResult driver;
-  pc.machine.Start([&] {
-    driver = PlayModule(
-        pc.machine, dosName, watch, [&] { return stopSignal.load() != 0 || !trace.Failure().empty(); }, [] {},
-        [] {});
+  ProgramSession session(pc.machine, RequestFor(options, dosName));
+  sound.RunProgram(pc.machine, [&] {
+    WriteSongLines(session.TakeEvents(), options.rows, options.ticks, stdout);
+    if (stopSignal.load() != 0 || !trace.Failure().empty()) pc.machine.RequestQuit();
   });
-  sound.RunProgram(pc.machine, [] {});
+  WriteSongLines(session.TakeEvents(), options.rows, options.ticks, stdout);
   pc.machine.Bus().SetTrace(nullptr);
-  return Finish(options, pc.machine.Result(), driver, trace.Close());
+  return Finish(options, pc.machine.Result(), trace.Close());
 }
 
 }  // namespace modplay

@@ -7,7 +7,9 @@
 #include "frontends/common/file_checks.h"
 #include "frontends/common/option_checks.h"
 #include "frontends/common/sdl_audio.h"
+#include "frontends/modplay/module_gate.h"
 #include "frontends/modplay/options.h"
+#include "frontends/modplay/program_session.h"
 #include "frontends/modplay/run_common.h"
 
 int main(int argc, char** argv) {
@@ -26,11 +28,15 @@ int main(int argc, char** argv) {
   app.add_flag("--ticks", options.ticks, "print each song tick as: ms, then period freqControl volume per channel");
   app.add_option("--trace-ports", options.tracePorts, "write every port access of the virtual PC to this file")
       ->check(frontend::NotEmpty());
+  app.add_flag("--info", options.info,
+               "describe the module (format, samples, the effects this player does not act on, the song's length "
+               "as it plays it) and exit");
+  app.add_flag("--force", options.force, "play a file the module check refuses, as the show's player would");
   int parsed = frontend::ParseCommandLine(app, argc, argv, modplay::kExitUsage);
   if (parsed >= 0) return parsed;
 
-  if (std::filesystem::path(options.module).filename().string().size() > 254) {
-    std::fprintf(stderr, "modplay: the file name is longer than 254 characters\n");
+  if (std::filesystem::path(options.module).filename().string().size() > modplay::kLongestDosName) {
+    std::fprintf(stderr, "modplay: the file name is longer than %zu characters\n", modplay::kLongestDosName);
     return modplay::kExitUsage;
   }
   // Told before the sound device is looked for, and without blocking on a FIFO.
@@ -48,8 +54,13 @@ int main(int argc, char** argv) {
     return modplay::kExitUsage;
   }
 
+  modplay::GateResult gate = modplay::CheckModuleFile(options);
+  if (gate.exitCode >= 0) return gate.exitCode;
+  int songLength = gate.layout ? gate.layout->songLength : 0;
+  if (options.wav.empty() && gate.layout) modplay::TellModule(options, *gate.layout);
+
   modplay::CatchStopSignals();
-  int code = options.wav.empty() ? modplay::PlayLive(options) : modplay::RenderWav(options);
+  int code = options.wav.empty() ? modplay::PlayLive(options) : modplay::RenderWav(options, songLength);
   frontend::QuitSdl();
   // --rows and --ticks write to standard output: a pipe or file that took
   // them is an output like any other.

@@ -8,10 +8,11 @@ struct Options {
   std::string module;      // host path of the module file
   std::string wav;         // render to this WAV file instead of playing
   double seconds = 0;      // 0: until the order list has played once
-  double capSeconds = 600;  // the longest a song plays without --seconds
   bool rows = false;
   bool ticks = false;
   std::string tracePorts;
+  bool force = false;  // play what the module check refuses, as the show's player would
+  bool info = false;   // describe the module and exit
 };
 
 // Ended by signal N: 128 + N, the WAV and the trace finished.
@@ -23,10 +24,12 @@ enum ExitCode {
   kExitFault = 4,           // the virtual PC stopped
   kExitWriteFailed = 5,     // an output could not be written; the run stops there
   kExitNoSoundDevice = 6,   // live play without a sound device
+  kExitNotAModule = 7,      // not a module this player plays (without --force)
 };
 
 // Each returns the exit code.
-int RenderWav(const Options& options);
+// songLength: the module's order count, for the progress bar.
+int RenderWav(const Options& options, int songLength);
 int PlayLive(const Options& options);
 
 }  // namespace modplay

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "modplay_program/modplay_program.h"
+
 namespace modplay {
 
 std::atomic<int> stopSignal{0};
@@ -28,13 +30,13 @@ machine::MachineConfig ConfigFor(const Options& options, std::string& dosName) {
   return config;
 }
 
-WatchOptions WatchFor(const Options& options) {
-  WatchOptions watch;
-  watch.rows = options.rows;
-  watch.ticks = options.ticks;
-  watch.stopAtMs = uint32_t(options.seconds * 1000.0 + 0.5);
-  watch.capMs = options.seconds > 0 ? 0 : uint32_t(options.capSeconds * 1000.0 + 0.5);
-  return watch;
+ProgramRequest RequestFor(const Options& options, const std::string& dosName) {
+  ProgramRequest request;
+  request.dosName = dosName;
+  request.stopAtMs = uint32_t(options.seconds * 1000.0 + 0.5);
+  request.markTicks = options.ticks;
+  request.force = options.force;
+  return request;
 }
 
 bool OpenTrace(const Options& options, machine::Machine& m, frontend::TextOutput& trace) {
@@ -48,30 +50,31 @@ bool OpenTrace(const Options& options, machine::Machine& m, frontend::TextOutput
   return true;
 }
 
-int Finish(const Options& options, const machine::ProgramResult& program, const DriverResult& driver,
-           const std::string& outputFailure) {
+int Finish(const Options& options, const machine::ProgramResult& program, const std::string& outputFailure) {
   if (program.reason == machine::StopReason::kFault) {
     std::fprintf(stderr, "modplay: the virtual PC stopped: %s\n", program.fault.c_str());
     return kExitFault;
   }
-  switch (driver.loadResult) {
-    case 0: break;
-    case 1:
+  int signal = stopSignal.load();
+  switch (program.reason == machine::StopReason::kExited ? program.exitCode : 0) {
+    case modplay_program::kExitPlayed: break;
+    case modplay_program::kExitCannotOpen:
       std::fprintf(stderr, "modplay: cannot open %s\n", options.module.c_str());
       return kExitCannotOpen;
-    case 3:
+    case modplay_program::kExitNoMemory:
       std::fprintf(stderr, "modplay: %s needs more memory than DOS has free\n", options.module.c_str());
       return kExitNoMemory;
+    case modplay_program::kExitNotAModule:
+      std::fprintf(stderr, "modplay: %s is not a module this player plays\n", options.module.c_str());
+      return kExitNotAModule;
     default:
-      std::fprintf(stderr, "modplay: %s could not be loaded (result %u)\n", options.module.c_str(),
-                   unsigned(driver.loadResult));
-      return kExitCannotOpen;
+      std::fprintf(stderr, "modplay: the program in the virtual PC ended with exit code %d\n", program.exitCode);
+      return kExitFault;
   }
   if (!outputFailure.empty()) {
     std::fprintf(stderr, "modplay: %s; the run stopped there\n", outputFailure.c_str());
     return kExitWriteFailed;
   }
-  int signal = stopSignal.load();
   return signal ? 128 + signal : kExitPlayed;
 }
 

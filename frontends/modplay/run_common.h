@@ -1,29 +1,27 @@
-// What both ways of playing share: the machine's set-up, the watch, the
-// port trace, the outcome's message and exit code, and the signals that
-// end a run early.
+// What both ways of playing share: the machine's set-up, the program's
+// command, the port trace, the outcome's message and exit code, and the
+// signals that end a run early.
 #pragma once
 #include <atomic>
 #include <string>
 
 #include "frontends/common/text_output.h"
-#include "frontends/modplay/driver.h"
 #include "frontends/modplay/options.h"
-#include "frontends/modplay/song_watch.h"
+#include "frontends/modplay/program_session.h"
 #include "machine/core/machine.h"
 
 namespace modplay {
 
 // The module's folder as the DOS current directory, and its file name there.
 machine::MachineConfig ConfigFor(const Options& options, std::string& dosName);
-WatchOptions WatchFor(const Options& options);
+ProgramRequest RequestFor(const Options& options, const std::string& dosName);
 
 // Opens the port trace if one was asked for; false with a message if it cannot be.
 bool OpenTrace(const Options& options, machine::Machine& m, frontend::TextOutput& trace);
 
 // The exit code and one-line message for the outcome of a run. outputFailure:
 // the message of an output that could not be written, empty if none.
-int Finish(const Options& options, const machine::ProgramResult& program, const DriverResult& driver,
-           const std::string& outputFailure);
+int Finish(const Options& options, const machine::ProgramResult& program, const std::string& outputFailure);
 
 // SIGINT, SIGTERM and SIGHUP end a run as Ctrl-C does: the song stops and
 // the files are finished. The signal's number, 0 while none came.

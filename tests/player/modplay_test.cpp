@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "player/player_state.h"
 #include "player/tables.h"
@@ -134,12 +135,119 @@ TEST_F(Modplay, FilesThatCannotBeLoadedSayWhy) {
   std::vector<uint8_t> greedy = ModuleBuilder("8CHN").Order(0, 255).Build();
   greedy.resize(1084);  // 256 patterns of 8 channels asked for, none there
   struct Case { std::string module; int exitCode; const char* says; };
+  // The module check would refuse the greedy one: --force hands it to the player.
   for (const Case& c : {Case{dir_ + "/absent.mod", 1, "cannot open"}, Case{Write("greedy.mod", greedy), 3, "memory"}}) {
-    Outcome o = Run(c.module + " --wav " + dir_ + "/out.wav");
+    Outcome o = Run(c.module + " --force --wav " + dir_ + "/out.wav");
     EXPECT_EQ(o.exitCode, c.exitCode);
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.wav"));
+  }
+}
+
+// What is not a module this player plays is refused in one line, before
+// anything is written; --force plays it as the show's player would.
+TEST_F(Modplay, RefusesWhatIsNotAModuleItPlaysUnlessForced) {
+  std::vector<uint8_t> junk(5000);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = uint8_t(i * 7919 >> 3 ^ i);
+  std::string text = "This is a text file, not music.\n";
+  std::vector<uint8_t> xm(3000, 0);
+  std::string xmStart = "Extended Module: a song";
+  std::copy(xmStart.begin(), xmStart.end(), xm.begin());
+  std::vector<uint8_t> module = SineModule().Build();
+  std::vector<uint8_t> head(module.begin(), module.begin() + 600);
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"junk.mod", junk, "modplay: junk.mod: not a ProTracker module (unknown data)\n"},
+      {"hello.txt", std::vector<uint8_t>(text.begin(), text.end()), "modplay: hello.txt: not a ProTracker module (text)\n"},
+      {"song.mod", xm, "modplay: song.mod: not a ProTracker module (an XM module)\n"},
+      {"empty.mod", {}, "modplay: empty.mod: empty file\n"},
+      {"head.mod", head, "modplay: head.mod: 600 bytes, the header needs 1,084\n"},
+  };
+  for (const Case& c : cases) {
+    std::string path = Write(c.name, c.bytes);
+    Outcome o = Run(path + " --wav " + dir_ + "/out.wav");
+    EXPECT_EQ(o.exitCode, 7) << c.name;
+    EXPECT_EQ(o.err, c.says);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.wav")) << c.name;
+  }
+  Outcome forced = Run(Write("junk.mod", junk) + " --force --seconds 1 --wav " + dir_ + "/out.wav");
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  SF_INFO info;
+  EXPECT_NEAR(double(ReadWav(dir_ + "/out.wav", info).size()), 2 * 44100.0, 2 * 50.0);
+}
+
+TEST_F(Modplay, PlaysAModuleWithItsSampleDataCutShortAndSaysHowMuchIsMissing) {
+  ModuleBuilder b = SineModule();
+  b.SetSample(2, {.words = 1000, .volume = 64});
+  std::vector<uint8_t> bytes = b.Build();
+  bytes.resize(bytes.size() - 700);
+  Outcome o = Run(Write("short.mod", bytes) + " --seconds 0.5 --wav " + dir_ + "/out.wav");
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.err, "modplay: short.mod: the sample data is cut short: 700 of 2,256 bytes are missing\n");
+}
+
+// Cells with effects this player passes over: two pattern loops and a
+// pattern delay in the pattern the order list plays, a loop in one it does not.
+TEST_F(Modplay, InfoTellsTheModuleTheEffectsThisPlayerIgnoresAndHowLongItPlays) {
+  ModuleBuilder b = SineModule();
+  b.Order(1, 1);
+  b.Cell(0, 10, 1, 0, 0, 0xE, 0x60).Cell(0, 20, 1, 0, 0, 0xE, 0x62).Cell(0, 30, 2, 0, 0, 0xE, 0xE3);
+  b.Cell(1, 0, 1, 0, 0, 0xE, 0x61);
+  Outcome o = Run(Write("loops.mod", b.Build()) + " --info");
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  std::vector<std::string> expected = {
+      "title: test song",
+      "format: M.K., 4 channels, 31 samples",
+      "orders: 1, patterns: 2",
+      "samples:",
+      "   1                          length     256  loop 0+256            volume 64  finetune +0",
+      "E6x pattern loop: 2 cells \u2014 ignored by this player; the song is shorter than in ProTracker",
+      "EEx pattern delay: 1 cell \u2014 ignored by this player; the song is shorter than in ProTracker",
+      // The row that would start the order list again falls at the player's
+      // interrupt 21 + 64 x 120 = 7,701, of 1,193 clocks at 1,193,182 Hz: 7.6998 s.
+      "duration: 0:07.700 as this player plays it",
+  };
+  std::vector<std::string> lines;
+  std::istringstream out(o.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  EXPECT_EQ(lines, expected);
+}
+
+double InfoSeconds(const std::string& out) {
+  size_t at = out.find("duration: ");
+  unsigned minutes = 0, seconds = 0, ms = 0;
+  if (at == std::string::npos || std::sscanf(out.c_str() + at, "duration: %u:%u.%u", &minutes, &seconds, &ms) != 3)
+    return -1;
+  return minutes * 60.0 + seconds + ms / 1000.0;
+}
+
+// The silent pass that --info makes against the render, on the test set's
+// modules: one tick at tempo 125 is 20 ms.
+TEST_F(Modplay, InfoDurationIsTheRenderedLengthWithinOneTick) {
+  std::vector<std::string> modules = {std::string(BRONTILE_DATA_DIR) + "/brontile.mod"};
+  for (const auto& entry : std::filesystem::directory_iterator(BRONTILE_BENCH_MODULES_DIR))
+    modules.push_back(entry.path().string());
+  ModuleBuilder paced = SineModule("6CHN");
+  paced.Song(3, 0, {0, 1, 0}).Cell(0, 0, 1, 0, 0, 0xF, 0x03).Cell(0, 40, 2, 0, 0, 0xD, 0x00);
+  paced.Cell(1, 0, 1, 0, 0, 0xF, 0x9A).Cell(1, 5, 3, 1, 214, 0xB, 0x02);
+  modules.push_back(Write("paced.mod", paced.Build()));
+  ASSERT_GE(modules.size(), 8u);
+  for (const std::string& module : modules) {
+    Outcome info = Run(module + " --info");
+    ASSERT_EQ(info.exitCode, 0) << module << ": " << info.err;
+    double told = InfoSeconds(info.out);
+    Outcome render = Run(module + " --wav " + dir_ + "/out.wav");
+    ASSERT_EQ(render.exitCode, 0) << module << ": " << render.err;
+    SF_INFO wav;
+    ReadWav(dir_ + "/out.wav", wav);
+    EXPECT_NEAR(told, double(wav.frames) / 44100.0, 0.020) << module;
+    EXPECT_GT(told, 1.0) << module;
   }
 }
 
@@ -155,8 +263,11 @@ TEST_F(Modplay, TracesThePortAccesses) {
 
 // A 6-channel module with a slide, a portamento, vibrato, an arpeggio, a
 // volume slide, a retrigger and a pattern break, rendered to a WAV whose
-// bytes are pinned as they were before the renderer's speed work: faster
-// rendering must not change one byte.
+// bytes are pinned: faster rendering must not change one byte. Pinned again
+// when modplay's program became one for both hosts: the file now runs from
+// the song's start to the tick its time is up, and the program's module
+// check comes before PlayerStart, which moves the song against the card's
+// frames by a fraction of one.
 TEST_F(Modplay, RenderOfAModuleWithManyEffectsIsAsPinned) {
   ModuleBuilder b = SineModule("6CHN");
   b.SetSample(2, {.words = 1500, .volume = 48});
@@ -173,8 +284,8 @@ TEST_F(Modplay, RenderOfAModuleWithManyEffectsIsAsPinned) {
   std::string bytes((std::istreambuf_iterator<char>(wav)), {});
   uint64_t hash = 0xcbf29ce484222325ull;
   for (unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3ull;
-  EXPECT_EQ(bytes.size(), 1058320u);
-  EXPECT_EQ(hash, 0xbded9a705f09f6b5ull);
+  EXPECT_EQ(bytes.size(), 1058288u);
+  EXPECT_EQ(hash, 0xed4954521755449eull);
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include "modplay_program/song_watch.h"
+
+#include "modplay_program/modplay_marks.h"
+#include "platform/cpu.h"
+#include "platform/runtime.h"
+#include "player/player.h"
+#include "player/player_state.h"
+#include "player/tick_clock.h"
+
+namespace modplay_program {
+
+namespace {
+
+constexpr uint32_t kLongestMs = 600000;
+constexpr uint16_t kRingSize = 256;  // a power of two
+constexpr uint8_t kRestartLimit = 0x78;
+
+platform::FarPtr playerVector;
+uint32_t stopAt;
+uint8_t ticks;
+uint8_t over;
+uint8_t visited[128];
+RowStart ring[kRingSize];
+uint16_t ringHead;  // written by the interrupt
+uint16_t ringTail;  // by the foreground
+
+void End(EndReason reason) {
+  platform::StoreShared8(&over, 1);
+  platform::TraceMark(kMarkEnded, reason, 0);
+}
+
+// The order entry a pattern start took, from the position it started from.
+uint16_t OrderStarted(uint16_t orderBefore) {
+  uint16_t length = player::moduleHeader.songLength;
+  if (length > 128) length = 128;
+  if (orderBefore < length) return orderBefore;
+  uint8_t restart = player::moduleHeader.restartPos;
+  return restart < kRestartLimit ? restart : 0;
+}
+
+void KeepRowStart(uint32_t ms, uint8_t order, uint8_t row) {
+  uint16_t head = ringHead;
+  if (uint16_t(head - ringTail) == kRingSize) return;  // the foreground fell far behind; never at these rates
+  ring[head & (kRingSize - 1)] = RowStart{ms, order, row};
+  platform::StoreShared16(&ringHead, uint16_t(head + 1));
+}
+
+void MarkTick(uint32_t ms) {
+  platform::TraceMark(kMarkTick, uint16_t(ms), player::module.channelCount);
+  for (uint16_t c = 0; c < player::module.channelCount; ++c) {
+    const player::ChannelState& ch = player::channels[c];
+    platform::TraceMark(uint16_t(kMarkChannel + c), ch.period, ch.freqControl);
+    platform::TraceMark(uint16_t(kMarkVolume + c), ch.volume, 0);
+  }
+}
+
+void AfterPlayer(uint16_t rowBefore, uint16_t orderBefore) {
+  uint32_t ms = player::tickClock.msCounter;
+  if (stopAt && ms >= stopAt) return End(kEndTimeUp);
+  if (!stopAt && ms >= kLongestMs) return End(kEndLongest);
+  if (player::tickClock.subTick != 0) return;
+
+  bool rowStart = player::song.tickCountdown == player::song.speed;
+  if (rowStart && rowBefore >= 64) {
+    uint16_t order = OrderStarted(orderBefore);
+    if (visited[order] && !stopAt) return End(kEndOrderListPlayed);
+    visited[order] = 1;
+  }
+  if (rowStart) {
+    uint8_t order = player::GetOrder(), row = player::GetRow();
+    platform::TraceMark(kMarkRow, uint16_t(ms), uint16_t((order << 8) | row));
+    KeepRowStart(ms, order, row);
+  }
+  if (ticks) MarkTick(ms);
+}
+
+void Watch() {
+  uint16_t rowBefore = player::song.row;
+  uint16_t orderBefore = player::song.orderPos;
+  platform::ChainInterrupt(playerVector);
+  if (!over) AfterPlayer(rowBefore, orderBefore);
+}
+
+}  // namespace
+
+void InstallSongWatch(uint32_t stopAtMs, bool markTicks) {
+  stopAt = stopAtMs;
+  ticks = markTicks ? 1 : 0;
+  platform::DisableInterrupts();
+  playerVector = platform::GetInterruptVector(player::kTimerVector);
+  platform::SetInterruptVector(player::kTimerVector, platform::HandlerAddress(Watch));
+  platform::EnableInterrupts();
+}
+
+bool SongOver() { return platform::LoadShared8(&over) != 0; }
+
+bool TakeRowStart(RowStart& row) {
+  if (ringTail == platform::LoadShared16(&ringHead)) return false;
+  row = ring[ringTail & (kRingSize - 1)];
+  ++ringTail;
+  return true;
+}
+
+}  // namespace modplay_program
