@@ -49,6 +49,19 @@ bool IsSwitch(const char* word, char letter) {
   return word[0] == '/' && (word[1] == letter || word[1] == letter + ('a' - 'A')) && word[2] == 0;
 }
 
+// "/O:n", n an order entry 0..127.
+bool ParseStartOrder(const char* word, uint8_t& order) {
+  if (word[0] != '/' || (word[1] != 'O' && word[1] != 'o') || word[2] != ':' || !word[3]) return false;
+  uint16_t n = 0;
+  for (const char* p = word + 3; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    n = uint16_t(n * 10 + uint16_t(*p - '0'));
+    if (n > 127) return false;
+  }
+  order = uint8_t(n);
+  return true;
+}
+
 }  // namespace
 
 bool ReadCommandLine(CommandLine& line) {
@@ -59,9 +72,9 @@ bool ReadCommandLine(CommandLine& line) {
   for (uint8_t i = 0; i < length; ++i) tail[i] = char(platform::PeekByte(platform::MakeFar(at.segment, uint16_t(kTailAt + 1 + i))));
   tail[length] = 0;
 
-  char* words[5];
-  uint16_t count = Words(tail, words, 5);
-  if (count > 5) return false;
+  char* words[6];
+  uint16_t count = Words(tail, words, 6);
+  if (count > 6) return false;
   line = CommandLine{};
   uint16_t plain = 0;
   const char* file = nullptr;
@@ -74,7 +87,7 @@ bool ReadCommandLine(CommandLine& line) {
     } else if (IsSwitch(words[w], 'R')) {
       line.printRows = true;
     } else if (words[w][0] == '/') {
-      return false;
+      if (!ParseStartOrder(words[w], line.startOrder)) return false;
     } else if (plain == 0) {
       file = words[w];
       ++plain;

@@ -7,6 +7,7 @@ namespace modplay_program {
 struct CommandLine {
   char file[128];      // zero-terminated
   uint32_t stopAtMs;   // 0: until the order list has played once
+  uint8_t startOrder;  // /O:n
   bool force;          // /F
   bool markTicks;      // /T
   bool printRows;      // /R

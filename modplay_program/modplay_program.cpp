@@ -97,7 +97,7 @@ void CheckModuleFile(const char* file) {
 
 void ModplayMain() {
   CommandLine line;
-  if (!ReadCommandLine(line)) Fail("usage: MODPLAY [/F] [/T] [/R] FILE.MOD [SECONDS]", "", kExitUsage);
+  if (!ReadCommandLine(line)) Fail("usage: MODPLAY [/F] [/T] [/R] [/O:ORDER] FILE.MOD [SECONDS]", "", kExitUsage);
   if (!line.force) CheckModuleFile(line.file);
 
   player::PlayerPowerOn();
@@ -117,9 +117,10 @@ void ModplayMain() {
     Fail("cannot open ", line.file, kExitCannotOpen);
   }
 
+  player::SetOrderPos(line.startOrder);
   player::PlayerStart();
-  platform::TraceMark(kMarkStarted, player::module.channelCount, 0);
-  InstallSongWatch(line.stopAtMs, line.markTicks);
+  platform::TraceMark(kMarkStarted, player::module.channelCount, line.startOrder);
+  InstallSongWatch(line.stopAtMs, line.startOrder, line.markTicks);
   while (!SongOver()) {
     WaitRetrace();
     if (line.printRows) PrintRowStarts();

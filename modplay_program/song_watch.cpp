@@ -23,6 +23,8 @@ uint8_t visited[128];
 RowStart ring[kRingSize];
 uint16_t ringHead;  // written by the interrupt
 uint16_t ringTail;  // by the foreground
+uint16_t markedSpeed;
+uint32_t markedStep;
 
 void End(EndReason reason) {
   platform::StoreShared8(&over, 1);
@@ -54,6 +56,15 @@ void MarkTick(uint32_t ms) {
   }
 }
 
+// The player keeps its tempo as a 16.16 step of ticks per millisecond.
+void MarkPace() {
+  if (player::song.speed == markedSpeed && player::song.tickStep == markedStep) return;
+  markedSpeed = player::song.speed;
+  markedStep = player::song.tickStep;
+  uint32_t rate = ((markedStep >> 16) * 1000u + 0x8000u) >> 16;
+  platform::TraceMark(kMarkPace, markedSpeed, uint16_t(rate));
+}
+
 void AfterPlayer(uint16_t rowBefore, uint16_t orderBefore) {
   uint32_t ms = player::tickClock.msCounter;
   if (stopAt && ms >= stopAt) return End(kEndTimeUp);
@@ -68,6 +79,7 @@ void AfterPlayer(uint16_t rowBefore, uint16_t orderBefore) {
   }
   if (rowStart) {
     uint8_t order = player::GetOrder(), row = player::GetRow();
+    MarkPace();
     platform::TraceMark(kMarkRow, uint16_t(ms), uint16_t((order << 8) | row));
     KeepRowStart(ms, order, row);
   }
@@ -83,8 +95,15 @@ void Watch() {
 
 }  // namespace
 
-void InstallSongWatch(uint32_t stopAtMs, bool markTicks) {
+// Every start sets the whole watch: on the virtual PC one host process may
+// run the program more than once.
+void InstallSongWatch(uint32_t stopAtMs, uint8_t startOrder, bool markTicks) {
   stopAt = stopAtMs;
+  over = 0;
+  ringHead = ringTail = 0;
+  markedSpeed = 0;
+  markedStep = 0;
+  for (uint8_t order = 0; order < 128; ++order) visited[order] = order < startOrder ? 1 : 0;
   ticks = markTicks ? 1 : 0;
   platform::DisableInterrupts();
   playerVector = platform::GetInterruptVector(player::kTimerVector);

@@ -24,7 +24,7 @@ void LiveSound::RunProgram(machine::Machine& machine, const std::function<void()
   while (machine.Running()) {
     machine::Clocks now = machine.Now();
     machine::Clocks target = Target(now);
-    if (target > now) machine.RunUntil(target);
+    if (!paused_ && target > now) machine.RunUntil(target);
     between();
     // The device takes 512 frames (11.6 ms) at a time: waking every 2 ms
     // keeps the ring topped up long before it runs dry.

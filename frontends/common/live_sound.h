@@ -33,6 +33,9 @@ class LiveSound : public machine::AudioSink {
   void RunProgram(machine::Machine& machine, const std::function<void()>& between);
 
   void Frames(const int16_t* interleavedLR, size_t frames, uint32_t) override { ring_.Write(interleavedLR, frames); }
+  // While paused no span runs: the emulated clock stands and the device
+  // plays silence once the ring is empty.
+  void SetPaused(bool paused) { paused_ = paused; }
 
  private:
   // Where the program may run to now.
@@ -42,6 +45,7 @@ class LiveSound : public machine::AudioSink {
   SdlAudio audio_{ring_};
   std::optional<std::chrono::steady_clock::time_point> hostStart_;
   machine::Clocks emulatedStart_ = 0;
+  bool paused_ = false;
 };
 
 }  // namespace frontend

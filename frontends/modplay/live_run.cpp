@@ -1,36 +1,125 @@
 // Playing in real time through the sound device: the virtual PC's clock is
-// paced by how fast the device takes the card's frames.
+// paced by how fast the device takes the card's frames. On a terminal, a
+// status line and the keys; a jump to another order starts the program
+// again there.
+#include <chrono>
 #include <cstdio>
 
 #include "frontends/common/live_sound.h"
+#include "frontends/modplay/gain_sink.h"
+#include "frontends/modplay/module_gate.h"
 #include "frontends/modplay/run_common.h"
 #include "frontends/modplay/song_lines.h"
+#include "frontends/modplay/status_line.h"
+#include "frontends/modplay/terminal.h"
 #include "machine/pc/standard_pc.h"
 
 namespace modplay {
 
-int PlayLive(const Options& options) {
-  std::string dosName;
-  machine::StandardPc pc(ConfigFor(options, dosName), machine::Gf1::kDefaultBasePort);
-  frontend::TextOutput trace;
-  if (!OpenTrace(options, pc.machine, trace)) return kExitWriteFailed;
+namespace {
 
+constexpr int kChannels = 8;
+
+// What the keys ask of a run beyond the controls: an end, or a start elsewhere.
+struct Request {
+  bool quit = false;
+  std::optional<uint8_t> startAt;
+};
+
+void Act(const KeyPress& press, Controls& controls, Request& request, const StatusLine& status, int songLength,
+         machine::Gf1& card, GainSink& gain, frontend::LiveSound& sound, Terminal& terminal) {
+  switch (press.key) {
+    case Key::kPause:
+      controls.paused = !controls.paused;
+      sound.SetPaused(controls.paused);
+      break;
+    case Key::kMute:
+      controls.muted ^= 1u << press.channel;
+      card.SetVoiceMuted(uint32_t(press.channel), controls.muted >> press.channel & 1);
+      break;
+    case Key::kLouder:
+    case Key::kQuieter:
+      controls.volumePercent = std::clamp(controls.volumePercent + (press.key == Key::kLouder ? 10 : -10), 0, 400);
+      gain.SetPercent(controls.volumePercent);
+      break;
+    case Key::kNextOrder:
+      if (status.Order() + 1 < songLength) request.startAt = uint8_t(status.Order() + 1);
+      break;
+    case Key::kPreviousOrder: request.startAt = uint8_t(status.Order() > 0 ? status.Order() - 1 : 0); break;
+    case Key::kNextFile:
+    case Key::kPreviousFile: terminal.Say("modplay: this run plays one file"); break;
+    case Key::kQuit: request.quit = true; break;
+    case Key::kHelp:
+      for (const std::string& line : KeyHelp()) terminal.Say(line);
+      break;
+  }
+}
+
+}  // namespace
+
+int PlayLive(const Options& options, const SongFacts& facts) {
   frontend::LiveSound sound;
   std::string error = sound.Open();
   if (!error.empty()) {
     std::fprintf(stderr, "modplay: no sound device (%s); --wav renders to a file instead\n", error.c_str());
     return kExitNoSoundDevice;
   }
-  pc.card.SetSink(&sound);
+  if (facts.layout) TellModule(options, *facts.layout, facts.length);
+  std::optional<Terminal> terminal;
+  if (Terminal::Interactive()) terminal.emplace();
+  GainSink gain(sound);
+  Controls controls;
+  StatusLine status(facts.layout, facts.length ? std::optional<uint32_t>(uint32_t(*facts.length * 1000 / machine::kPitHz))
+                                               : std::nullopt);
+  int songLength = facts.layout ? facts.layout->songLength : 0;
+  uint8_t startAt = 0;
+  for (;;) {
+    std::string dosName;
+    machine::StandardPc pc(ConfigFor(options, dosName), machine::Gf1::kDefaultBasePort);
+    frontend::TextOutput trace;
+    if (!OpenTrace(options, pc.machine, trace)) return kExitWriteFailed;
+    pc.card.SetSink(&gain);
+    for (int c = 0; c < kChannels; ++c) pc.card.SetVoiceMuted(uint32_t(c), controls.muted >> c & 1);
 
-  ProgramSession session(pc.machine, RequestFor(options, dosName));
-  sound.RunProgram(pc.machine, [&] {
+    ProgramRequest programRequest = RequestFor(options, dosName);
+    programRequest.markTicks = options.ticks || terminal.has_value();
+    programRequest.startOrder = startAt;
+    ProgramSession session(pc.machine, programRequest);
+    Request request;
+    auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    sound.RunProgram(pc.machine, [&] {
+      std::vector<SongEvent> events = session.TakeEvents();
+      WriteSongLines(events, options.rows, options.ticks, stdout);
+      status.See(events);
+      if (terminal) {
+        std::vector<KeyPress> keys = terminal->Keys();
+        for (const KeyPress& key : keys)
+          Act(key, controls, request, status, songLength, pc.card, gain, sound, *terminal);
+        auto now = std::chrono::steady_clock::now();
+        if (!keys.empty() || now - shown >= std::chrono::milliseconds(200)) {
+          terminal->Status(status.Text(controls));
+          shown = now;
+        }
+      }
+      bool stop = stopSignal.load() != 0 || !trace.Failure().empty() || request.quit || request.startAt;
+      if (stop && pc.machine.Running()) {
+        sound.SetPaused(false);
+        pc.machine.RequestQuit();
+      }
+    });
     WriteSongLines(session.TakeEvents(), options.rows, options.ticks, stdout);
-    if (stopSignal.load() != 0 || !trace.Failure().empty()) pc.machine.RequestQuit();
-  });
-  WriteSongLines(session.TakeEvents(), options.rows, options.ticks, stdout);
-  pc.machine.Bus().SetTrace(nullptr);
-  return Finish(options, pc.machine.Result(), trace.Close());
+    pc.machine.Bus().SetTrace(nullptr);
+    std::string failure = trace.Close();
+    if (request.startAt && stopSignal.load() == 0 && failure.empty()) {
+      startAt = *request.startAt;
+      controls.paused = false;
+      continue;
+    }
+    if (terminal) terminal->Finish();
+    if (gain.Clipped()) std::fprintf(stderr, "modplay: %llu samples clipped at volume %d%%\n",
+                                     (unsigned long long)gain.Clipped(), controls.volumePercent);
+    return Finish(options, pc.machine.Result(), failure);
+  }
 }
 
 }  // namespace modplay

@@ -57,10 +57,10 @@ int main(int argc, char** argv) {
   modplay::GateResult gate = modplay::CheckModuleFile(options);
   if (gate.exitCode >= 0) return gate.exitCode;
   int songLength = gate.layout ? gate.layout->songLength : 0;
-  if (options.wav.empty() && gate.layout) modplay::TellModule(options, *gate.layout);
 
   modplay::CatchStopSignals();
-  int code = options.wav.empty() ? modplay::PlayLive(options) : modplay::RenderWav(options, songLength);
+  int code = options.wav.empty() ? modplay::PlayLive(options, modplay::FactsOf(options, gate))
+                                 : modplay::RenderWav(options, songLength);
   frontend::QuitSdl();
   // --rows and --ticks write to standard output: a pipe or file that took
   // them is an output like any other.

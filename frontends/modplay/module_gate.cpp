@@ -24,10 +24,13 @@ std::string Duration(machine::Clocks clocks) {
   return text;
 }
 
-std::string Length(const Options& options) {
+std::optional<machine::Clocks> LengthOf(const Options& options) {
   std::string dosName;
   machine::MachineConfig config = ConfigFor(options, dosName);
-  std::optional<machine::Clocks> length = SongLength(config, RequestFor(options, dosName));
+  return SongLength(config, RequestFor(options, dosName));
+}
+
+std::string LengthText(const std::optional<machine::Clocks>& length) {
   return length ? Duration(*length) : std::string("unknown (the module does not load)");
 }
 
@@ -53,7 +56,7 @@ GateResult CheckModuleFile(const Options& options) {
   if (options.info) {
     for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout)))
       std::printf("%s\n", line.c_str());
-    std::printf("duration: %s as this player plays it\n", Length(options).c_str());
+    std::printf("duration: %s as this player plays it\n", LengthText(LengthOf(options)).c_str());
     result.exitCode = std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitPlayed : kExitWriteFailed;
     return result;
   }
@@ -61,9 +64,17 @@ GateResult CheckModuleFile(const Options& options) {
   return result;
 }
 
-void TellModule(const Options& options, const module_info::ModuleLayout& layout) {
+SongFacts FactsOf(const Options& options, const GateResult& gate) {
+  SongFacts facts;
+  facts.layout = gate.layout;
+  facts.length = LengthOf(options);
+  return facts;
+}
+
+void TellModule(const Options& options, const module_info::ModuleLayout& layout,
+                const std::optional<machine::Clocks>& length) {
   std::fprintf(stderr, "modplay: %s: \"%s\", %s, %s\n", Name(options).c_str(), layout.title.c_str(),
-               module_info::FormatName(layout).c_str(), Length(options).c_str());
+               module_info::FormatName(layout).c_str(), LengthText(length).c_str());
 }
 
 }  // namespace modplay

@@ -30,6 +30,7 @@ enum ExitCode {
 // Each returns the exit code.
 // songLength: the module's order count, for the progress bar.
 int RenderWav(const Options& options, int songLength);
-int PlayLive(const Options& options);
+struct SongFacts;
+int PlayLive(const Options& options, const SongFacts& facts);
 
 }  // namespace modplay

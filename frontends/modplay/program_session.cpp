@@ -13,6 +13,7 @@ std::string CommandTail(const ProgramRequest& request) {
   std::string tail;
   if (request.force) tail += " /F";
   if (request.markTicks) tail += " /T";
+  if (request.startOrder) tail += " /O:" + std::to_string(request.startOrder);
   tail += " " + request.dosName;
   if (request.stopAtMs) {
     char seconds[24];
@@ -31,7 +32,7 @@ void PutCommandTail(machine::Machine& m, const std::string& tail) {
 }
 
 SongEvent Event(SongEvent::Kind kind, machine::Clocks at, uint32_t ms = 0, uint16_t position = 0) {
-  SongEvent e{kind, at, 0, 0, 0, {}};
+  SongEvent e{kind, at, 0, 0, 0, 0, 0, {}};
   e.ms = ms;
   e.order = uint8_t(position >> 8);
   e.row = uint8_t(position);
@@ -71,6 +72,11 @@ std::vector<SongEvent> ProgramSession::TakeEvents() {
     } else if (mark.what >= kMarkVolume && mark.what < kMarkVolume + 8 && !events.empty() &&
                !events.back().channels.empty()) {
       events.back().channels.back().volume = mark.a;
+    } else if (mark.what == kMarkPace) {
+      SongEvent e = Event(SongEvent::kPace, mark.at);
+      e.speed = mark.a;
+      e.tempo = uint16_t(mark.b * 5 / 2);
+      events.push_back(e);
     } else if (mark.what == kMarkEnded) {
       events.push_back(Event(SongEvent::kEnded, mark.at));
     }

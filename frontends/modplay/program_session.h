@@ -16,6 +16,7 @@ struct ProgramRequest {
   uint32_t stopAtMs = 0;   // 0: until the order list has played once (at most ten minutes)
   bool markTicks = false;  // have the program mark every song tick
   bool force = false;      // play what the module check refuses
+  uint8_t startOrder = 0;  // the order entry the song starts at; it ends at the list's end
 };
 
 // The longest file name the program's command tail leaves room for.
@@ -23,10 +24,11 @@ constexpr size_t kLongestDosName = 100;
 
 // What the marks of one span told, in the order the program made them.
 struct SongEvent {
-  enum Kind { kStarted, kRow, kTick, kEnded } kind;
+  enum Kind { kStarted, kRow, kTick, kEnded, kPace } kind;
   machine::Clocks at;  // emulated time of the mark
   uint32_t ms = 0;     // the player's millisecond count (kRow, kTick)
   uint8_t order = 0, row = 0;  // kRow: as GetOrder and GetRow read them
+  uint16_t speed = 0, tempo = 0;  // kPace
   struct Channel {
     uint16_t period, freqControl, volume;
   };
