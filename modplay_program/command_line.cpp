@@ -49,16 +49,17 @@ bool IsSwitch(const char* word, char letter) {
   return word[0] == '/' && (word[1] == letter || word[1] == letter + ('a' - 'A')) && word[2] == 0;
 }
 
-// "/O:n", n an order entry 0..127.
-bool ParseStartOrder(const char* word, uint8_t& order) {
-  if (word[0] != '/' || (word[1] != 'O' && word[1] != 'o') || word[2] != ':' || !word[3]) return false;
+// "/X:n" for the switch letter X, n from 0 to most.
+bool ParseNumberSwitch(const char* word, char letter, uint8_t most, uint8_t& value) {
+  if (word[0] != '/' || (word[1] != letter && word[1] != letter + ('a' - 'A')) || word[2] != ':' || !word[3])
+    return false;
   uint16_t n = 0;
   for (const char* p = word + 3; *p; ++p) {
     if (*p < '0' || *p > '9') return false;
     n = uint16_t(n * 10 + uint16_t(*p - '0'));
-    if (n > 127) return false;
+    if (n > most) return false;
   }
-  order = uint8_t(n);
+  value = uint8_t(n);
   return true;
 }
 
@@ -72,10 +73,11 @@ bool ReadCommandLine(CommandLine& line) {
   for (uint8_t i = 0; i < length; ++i) tail[i] = char(platform::PeekByte(platform::MakeFar(at.segment, uint16_t(kTailAt + 1 + i))));
   tail[length] = 0;
 
-  char* words[6];
-  uint16_t count = Words(tail, words, 6);
-  if (count > 6) return false;
+  char* words[7];
+  uint16_t count = Words(tail, words, 7);
+  if (count > 7) return false;
   line = CommandLine{};
+  line.rounds = 1;
   uint16_t plain = 0;
   const char* file = nullptr;
   const char* seconds = nullptr;
@@ -87,7 +89,8 @@ bool ReadCommandLine(CommandLine& line) {
     } else if (IsSwitch(words[w], 'R')) {
       line.printRows = true;
     } else if (words[w][0] == '/') {
-      if (!ParseStartOrder(words[w], line.startOrder)) return false;
+      if (!ParseNumberSwitch(words[w], 'O', 127, line.startOrder) && !ParseNumberSwitch(words[w], 'P', 100, line.rounds))
+        return false;
     } else if (plain == 0) {
       file = words[w];
       ++plain;

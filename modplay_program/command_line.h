@@ -8,6 +8,7 @@ struct CommandLine {
   char file[128];      // zero-terminated
   uint32_t stopAtMs;   // 0: until the order list has played once
   uint8_t startOrder;  // /O:n
+  uint8_t rounds;      // /P:n, times the order list plays; 0 without end
   bool force;          // /F
   bool markTicks;      // /T
   bool printRows;      // /R

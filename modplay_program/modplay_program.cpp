@@ -97,7 +97,7 @@ void CheckModuleFile(const char* file) {
 
 void ModplayMain() {
   CommandLine line;
-  if (!ReadCommandLine(line)) Fail("usage: MODPLAY [/F] [/T] [/R] [/O:ORDER] FILE.MOD [SECONDS]", "", kExitUsage);
+  if (!ReadCommandLine(line)) Fail("usage: MODPLAY [/F] [/T] [/R] [/O:ORDER] [/P:ROUNDS] FILE.MOD [SECONDS]", "", kExitUsage);
   if (!line.force) CheckModuleFile(line.file);
 
   player::PlayerPowerOn();
@@ -120,7 +120,7 @@ void ModplayMain() {
   player::SetOrderPos(line.startOrder);
   player::PlayerStart();
   platform::TraceMark(kMarkStarted, player::module.channelCount, line.startOrder);
-  InstallSongWatch(line.stopAtMs, line.startOrder, line.markTicks);
+  InstallSongWatch(line.stopAtMs, line.startOrder, line.rounds, line.markTicks);
   while (!SongOver()) {
     WaitRetrace();
     if (line.printRows) PrintRowStarts();

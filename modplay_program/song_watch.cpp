@@ -11,12 +11,14 @@ namespace modplay_program {
 
 namespace {
 
-constexpr uint32_t kLongestMs = 600000;
+constexpr uint32_t kLongestRoundMs = 600000;
 constexpr uint16_t kRingSize = 256;  // a power of two
 constexpr uint8_t kRestartLimit = 0x78;
 
 platform::FarPtr playerVector;
 uint32_t stopAt;
+uint32_t longest;  // 0: no end
+uint8_t roundsLeft;
 uint8_t ticks;
 uint8_t over;
 uint8_t visited[128];
@@ -68,13 +70,17 @@ void MarkPace() {
 void AfterPlayer(uint16_t rowBefore, uint16_t orderBefore) {
   uint32_t ms = player::tickClock.msCounter;
   if (stopAt && ms >= stopAt) return End(kEndTimeUp);
-  if (!stopAt && ms >= kLongestMs) return End(kEndLongest);
+  if (!stopAt && longest && ms >= longest) return End(kEndLongest);
   if (player::tickClock.subTick != 0) return;
 
   bool rowStart = player::song.tickCountdown == player::song.speed;
   if (rowStart && rowBefore >= 64) {
     uint16_t order = OrderStarted(orderBefore);
-    if (visited[order] && !stopAt) return End(kEndOrderListPlayed);
+    if (visited[order] && !stopAt) {
+      if (roundsLeft == 1) return End(kEndOrderListPlayed);
+      if (roundsLeft) --roundsLeft;
+      for (uint8_t o = 0; o < 128; ++o) visited[o] = 0;
+    }
     visited[order] = 1;
   }
   if (rowStart) {
@@ -97,8 +103,10 @@ void Watch() {
 
 // Every start sets the whole watch: on the virtual PC one host process may
 // run the program more than once.
-void InstallSongWatch(uint32_t stopAtMs, uint8_t startOrder, bool markTicks) {
+void InstallSongWatch(uint32_t stopAtMs, uint8_t startOrder, uint8_t rounds, bool markTicks) {
   stopAt = stopAtMs;
+  roundsLeft = rounds;
+  longest = kLongestRoundMs * rounds;
   over = 0;
   ringHead = ringTail = 0;
   markedSpeed = 0;

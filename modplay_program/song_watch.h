@@ -13,9 +13,10 @@ struct RowStart {
 };
 
 // stopAtMs: 0 plays until the order list has played once, at most ten
-// minutes; the order entries before startOrder count as played. markTicks:
-// mark every song tick with each channel's state.
-void InstallSongWatch(uint32_t stopAtMs, uint8_t startOrder, bool markTicks);
+// minutes a round; the order entries before startOrder count as played, and
+// the list plays `rounds` times (0: without end). markTicks: mark every
+// song tick with each channel's state.
+void InstallSongWatch(uint32_t stopAtMs, uint8_t startOrder, uint8_t rounds, bool markTicks);
 bool SongOver();
 // The next row start not yet taken by the foreground; false when none waits.
 bool TakeRowStart(RowStart& row);

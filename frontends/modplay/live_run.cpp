@@ -3,10 +3,10 @@
 // status line and the keys; a jump to another order starts the program
 // again there.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "frontends/common/live_sound.h"
-#include "frontends/modplay/gain_sink.h"
 #include "frontends/modplay/module_gate.h"
 #include "frontends/modplay/run_common.h"
 #include "frontends/modplay/song_lines.h"
@@ -27,7 +27,7 @@ struct Request {
 };
 
 void Act(const KeyPress& press, Controls& controls, Request& request, const StatusLine& status, int songLength,
-         machine::Gf1& card, GainSink& gain, frontend::LiveSound& sound, Terminal& terminal) {
+         machine::Gf1& card, OutputShaping& output, double gain, frontend::LiveSound& sound, Terminal& terminal) {
   switch (press.key) {
     case Key::kPause:
       controls.paused = !controls.paused;
@@ -40,7 +40,7 @@ void Act(const KeyPress& press, Controls& controls, Request& request, const Stat
     case Key::kLouder:
     case Key::kQuieter:
       controls.volumePercent = std::clamp(controls.volumePercent + (press.key == Key::kLouder ? 10 : -10), 0, 400);
-      gain.SetPercent(controls.volumePercent);
+      output.SetGain(gain * controls.volumePercent / 100.0);
       break;
     case Key::kNextOrder:
       if (status.Order() + 1 < songLength) request.startAt = uint8_t(status.Order() + 1);
@@ -67,8 +67,9 @@ int PlayLive(const Options& options, const SongFacts& facts) {
   if (facts.layout) TellModule(options, *facts.layout, facts.length);
   std::optional<Terminal> terminal;
   if (Terminal::Interactive()) terminal.emplace();
-  GainSink gain(sound);
+  OutputShaping output(sound);
   Controls controls;
+  for (int channel : options.mute) controls.muted |= 1u << (channel - 1);
   StatusLine status(facts.layout, facts.length ? std::optional<uint32_t>(uint32_t(*facts.length * 1000 / machine::kPitHz))
                                                : std::nullopt);
   int songLength = facts.layout ? facts.layout->songLength : 0;
@@ -78,8 +79,10 @@ int PlayLive(const Options& options, const SongFacts& facts) {
     machine::StandardPc pc(ConfigFor(options, dosName), machine::Gf1::kDefaultBasePort);
     frontend::TextOutput trace;
     if (!OpenTrace(options, pc.machine, trace)) return kExitWriteFailed;
-    pc.card.SetSink(&gain);
+    pc.card.SetSink(&output);
+    ApplyListening(options, pc.card, output);
     for (int c = 0; c < kChannels; ++c) pc.card.SetVoiceMuted(uint32_t(c), controls.muted >> c & 1);
+    output.SetGain(std::pow(10.0, options.gainDb / 20.0) * controls.volumePercent / 100.0);
 
     ProgramRequest programRequest = RequestFor(options, dosName);
     programRequest.markTicks = options.ticks || terminal.has_value();
@@ -94,7 +97,8 @@ int PlayLive(const Options& options, const SongFacts& facts) {
       if (terminal) {
         std::vector<KeyPress> keys = terminal->Keys();
         for (const KeyPress& key : keys)
-          Act(key, controls, request, status, songLength, pc.card, gain, sound, *terminal);
+          Act(key, controls, request, status, songLength, pc.card, output, std::pow(10.0, options.gainDb / 20.0), sound,
+              *terminal);
         auto now = std::chrono::steady_clock::now();
         if (!keys.empty() || now - shown >= std::chrono::milliseconds(200)) {
           terminal->Status(status.Text(controls));
@@ -116,8 +120,7 @@ int PlayLive(const Options& options, const SongFacts& facts) {
       continue;
     }
     if (terminal) terminal->Finish();
-    if (gain.Clipped()) std::fprintf(stderr, "modplay: %llu samples clipped at volume %d%%\n",
-                                     (unsigned long long)gain.Clipped(), controls.volumePercent);
+    TellClipping(options, output);
     return Finish(options, pc.machine.Result(), failure);
   }
 }

@@ -32,6 +32,18 @@ int main(int argc, char** argv) {
                "describe the module (format, samples, the effects this player does not act on, the song's length "
                "as it plays it) and exit");
   app.add_flag("--force", options.force, "play a file the module check refuses, as the show's player would");
+  app.add_option("--start", options.startOrder, "start at this order entry, 0 to 127, and end at the list's end")
+      ->check(CLI::Range(0, 127));
+  app.add_option("--repeat", options.repeat, "play the order list this many times, 1 to 100")->check(CLI::Range(1, 100));
+  app.add_flag("--loop", options.loop, "play the order list again and again (live, or with --seconds)");
+  app.add_option("--mute", options.mute, "leave these channels (1 to 8) out of the output, e.g. 1,3")
+      ->delimiter(',')
+      ->check(CLI::Range(1, 8));
+  app.add_option("--gain", options.gainDb, "amplify the output by this many dB, -40 to 40; clipped samples are counted")
+      ->check(CLI::Range(-40.0, 40.0));
+  app.add_option("--stereo", options.stereoPercent,
+                 "stereo width in percent: 0 mono, 100 the card's pans (the default), up to 200 wider")
+      ->check(CLI::Range(0, 200));
   int parsed = frontend::ParseCommandLine(app, argc, argv, modplay::kExitUsage);
   if (parsed >= 0) return parsed;
 
@@ -54,6 +66,10 @@ int main(int argc, char** argv) {
     return modplay::kExitUsage;
   }
 
+  if (options.loop && !options.wav.empty() && options.seconds == 0) {
+    std::fprintf(stderr, "modplay: --loop with --wav would render without end: give --seconds\n");
+    return modplay::kExitUsage;
+  }
   modplay::GateResult gate = modplay::CheckModuleFile(options);
   if (gate.exitCode >= 0) return gate.exitCode;
   int songLength = gate.layout ? gate.layout->songLength : 0;

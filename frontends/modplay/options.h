@@ -1,6 +1,7 @@
 // modplay's command line and exit codes.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace modplay {
 
@@ -12,6 +13,12 @@ struct Options {
   bool ticks = false;
   std::string tracePorts;
   bool force = false;  // play what the module check refuses, as the show's player would
+  int startOrder = 0;             // the order entry the song starts at
+  int repeat = 1;                 // times the order list plays
+  bool loop = false;              // without end
+  std::vector<int> mute;          // channels 1..8 left out of the output
+  double gainDb = 0;
+  int stereoPercent = 100;        // 0 mono, 100 the card's pans, 200 wider
   bool info = false;   // describe the module and exit
 };
 

@@ -17,6 +17,7 @@ struct ProgramRequest {
   bool markTicks = false;  // have the program mark every song tick
   bool force = false;      // play what the module check refuses
   uint8_t startOrder = 0;  // the order entry the song starts at; it ends at the list's end
+  uint8_t rounds = 1;      // times the order list plays; 0 without end
 };
 
 // The longest file name the program's command tail leaves room for.

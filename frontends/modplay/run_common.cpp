@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cmath>
 #include <filesystem>
 
 #include "modplay_program/modplay_program.h"
@@ -36,7 +37,21 @@ ProgramRequest RequestFor(const Options& options, const std::string& dosName) {
   request.stopAtMs = uint32_t(options.seconds * 1000.0 + 0.5);
   request.markTicks = options.ticks;
   request.force = options.force;
+  request.startOrder = uint8_t(options.startOrder);
+  request.rounds = options.loop ? 0 : uint8_t(options.repeat);
   return request;
+}
+
+void ApplyListening(const Options& options, machine::Gf1& card, OutputShaping& output) {
+  for (int channel : options.mute) card.SetVoiceMuted(uint32_t(channel - 1), true);
+  output.SetGain(std::pow(10.0, options.gainDb / 20.0));
+  output.SetWidth(options.stereoPercent);
+}
+
+void TellClipping(const Options& options, const OutputShaping& output) {
+  if (output.Clipped())
+    std::fprintf(stderr, "modplay: %llu samples clipped at a gain of %+.1f dB\n", (unsigned long long)output.Clipped(),
+                 options.gainDb);
 }
 
 bool OpenTrace(const Options& options, machine::Machine& m, frontend::TextOutput& trace) {

@@ -7,6 +7,8 @@
 
 #include "frontends/common/text_output.h"
 #include "frontends/modplay/options.h"
+#include "frontends/modplay/output_shaping.h"
+#include "machine/gf1/gf1.h"
 #include "frontends/modplay/program_session.h"
 #include "machine/core/machine.h"
 
@@ -15,6 +17,10 @@ namespace modplay {
 // The module's folder as the DOS current directory, and its file name there.
 machine::MachineConfig ConfigFor(const Options& options, std::string& dosName);
 ProgramRequest RequestFor(const Options& options, const std::string& dosName);
+// --mute, --gain and --stereo on a PC's card and the shaping of its output.
+void ApplyListening(const Options& options, machine::Gf1& card, OutputShaping& output);
+// Tells of the samples the gain clipped, if any.
+void TellClipping(const Options& options, const OutputShaping& output);
 
 // Opens the port trace if one was asked for; false with a message if it cannot be.
 bool OpenTrace(const Options& options, machine::Machine& m, frontend::TextOutput& trace);

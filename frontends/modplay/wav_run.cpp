@@ -57,7 +57,9 @@ int RenderWav(const Options& options, int songLength) {
     return kExitWriteFailed;
   }
   SongFrames song([&](const int16_t* lr, size_t frames) { return wav.Write(lr, frames); });
-  pc.card.SetSink(&song);
+  OutputShaping output(song);
+  pc.card.SetSink(&output);
+  ApplyListening(options, pc.card, output);
 
   ProgramSession session(pc.machine, RequestFor(options, dosName));
   frontend::ProgressBar progress("modplay");
@@ -83,6 +85,7 @@ int RenderWav(const Options& options, int songLength) {
   std::string traceFailure = trace.Close();
   if (failure.empty()) failure = traceFailure;
   progress.Finish();
+  TellClipping(options, output);
   if (!song.Started()) std::remove(options.wav.c_str());
   return Finish(options, pc.machine.Result(), failure);
 }

@@ -251,6 +251,84 @@ TEST_F(Modplay, InfoDurationIsTheRenderedLengthWithinOneTick) {
   }
 }
 
+TEST_F(Modplay, StartAndRepeatChooseWhereTheSongBeginsAndHowOftenTheOrderListPlays) {
+  ModuleBuilder b = SineModule();
+  b.Song(2, 0, {0, 1});
+  std::string module = Write("rows.mod", b.Build());
+  struct Case {
+    const char* options;
+    size_t rows;
+    std::vector<long> first, last;
+  };
+  const Case cases[] = {
+      {"--start 1", 64, {21, 1, 0}, {21 + 63 * 120, 1, 63}},
+      {"--repeat 2", 256, {21, 0, 0}, {21 + 255 * 120, 1, 63}},
+      {"--start 1 --repeat 2", 192, {21, 1, 0}, {21 + 191 * 120, 1, 63}},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Run(module + " --wav " + dir_ + "/out.wav --rows " + c.options);
+    ASSERT_EQ(o.exitCode, 0) << c.options << ": " << o.err;
+    std::vector<std::vector<long>> lines = player_test::NumberLines(o.out);
+    ASSERT_EQ(lines.size(), c.rows) << c.options;
+    EXPECT_EQ(lines.front(), c.first) << c.options;
+    EXPECT_EQ(lines.back(), c.last) << c.options;
+  }
+}
+
+// Channel 1 a sine of 32 samples a cycle, channel 2 one of 16, both at
+// period 428: 261 Hz and 523 Hz.
+std::vector<uint8_t> TwoTones(int amplitude) {
+  ModuleBuilder b("M.K.");
+  for (int n = 1; n <= 2; ++n) {
+    ModuleBuilder::Sample s{.words = 128, .volume = 64, .loopStart = 0, .loopLength = 128};
+    for (int i = 0; i < 256; ++i) s.data.push_back(uint8_t(int8_t(std::lround(amplitude * std::sin(2 * M_PI * i * n / 32)))));
+    b.SetSample(n, s);
+  }
+  b.Cell(0, 0, 0, 1, 428).Cell(0, 0, 1, 2, 428);
+  return b.Build();
+}
+
+// The amplitude of one frequency in the second half of a channel.
+double Amplitude(const std::vector<int16_t>& lr, int channel, double hz) {
+  size_t frames = lr.size() / 2, from = frames / 2;
+  double w = 2 * M_PI * hz / 44100, s1 = 0, s2 = 0;
+  for (size_t i = from; i < frames; ++i) {
+    double hann = 0.5 - 0.5 * std::cos(2 * M_PI * double(i - from) / double(frames - from));
+    double s0 = hann * lr[2 * i + size_t(channel)] + 2 * std::cos(w) * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return 4 * std::sqrt(s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2) / double(frames - from);
+}
+
+TEST_F(Modplay, MuteGainAndStereoShapeTheOutput) {
+  std::string module = Write("tones.mod", TwoTones(60));
+  auto render = [&](const std::string& options) {
+    Outcome o = Run(module + " --seconds 1 --wav " + dir_ + "/out.wav " + options);
+    EXPECT_EQ(o.exitCode, 0) << options << ": " << o.err;
+    SF_INFO info;
+    return std::make_pair(ReadWav(dir_ + "/out.wav", info), o.err);
+  };
+  auto [plain, plainErr] = render("");
+  double low = Amplitude(plain, 1, 8363.0 / 32), high = Amplitude(plain, 1, 8363.0 / 16);
+  EXPECT_GT(low, 500);
+  EXPECT_GT(high, 500);
+
+  auto [muted, mutedErr] = render("--mute 1");
+  EXPECT_LT(Amplitude(muted, 1, 8363.0 / 32), low * 1e-2) << "channel 1 left out";
+  EXPECT_NEAR(Amplitude(muted, 1, 8363.0 / 16), high, high * 1e-3) << "channel 2 as before";
+
+  auto [louder, louderErr] = render("--gain 6");
+  EXPECT_NEAR(Amplitude(louder, 1, 8363.0 / 32), low * std::pow(10, 6 / 20.0), low * 0.01);
+  EXPECT_EQ(louderErr, "");
+
+  auto [mono, monoErr] = render("--stereo 0");
+  for (size_t i = 0; i < mono.size(); i += 2) ASSERT_NEAR(mono[i], mono[i + 1], 1) << "frame " << i / 2;
+
+  auto [clipped, clippedErr] = render("--gain 40");
+  EXPECT_NE(clippedErr.find("samples clipped at a gain of +40.0 dB"), std::string::npos) << clippedErr;
+}
+
 TEST_F(Modplay, TracesThePortAccesses) {
   std::string module = Write("sine.mod", SineModule().Build());
   Outcome o = Run(module + " --wav " + dir_ + "/t.wav --seconds 0.05 --trace-ports " + dir_ + "/trace.txt");
