@@ -74,11 +74,12 @@ int PlayLive(const Options& options, const SongFacts& facts) {
                                                : std::nullopt);
   int songLength = facts.layout ? facts.layout->songLength : 0;
   uint8_t startAt = 0;
-  for (;;) {
+  RunOutputs outputs;
+  for (bool first = true;; first = false) {
     std::string dosName;
     machine::StandardPc pc(ConfigFor(options, dosName), machine::Gf1::kDefaultBasePort);
-    frontend::TextOutput trace;
-    if (!OpenTrace(options, pc.machine, trace)) return kExitWriteFailed;
+    if (first && !outputs.Open(options, pc.machine)) return kExitWriteFailed;
+    pc.machine.Bus().SetTrace(outputs.trace.Stream());
     pc.card.SetSink(&output);
     ApplyListening(options, pc.card, output);
     for (int c = 0; c < kChannels; ++c) pc.card.SetVoiceMuted(uint32_t(c), controls.muted >> c & 1);
@@ -92,7 +93,7 @@ int PlayLive(const Options& options, const SongFacts& facts) {
     auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     sound.RunProgram(pc.machine, [&] {
       std::vector<SongEvent> events = session.TakeEvents();
-      WriteSongLines(events, options.rows, options.ticks, stdout);
+      WriteSongLines(events, options.rows, options.ticks, outputs.lines.Stream());
       status.See(events);
       if (terminal) {
         std::vector<KeyPress> keys = terminal->Keys();
@@ -105,22 +106,22 @@ int PlayLive(const Options& options, const SongFacts& facts) {
           shown = now;
         }
       }
-      bool stop = stopSignal.load() != 0 || !trace.Failure().empty() || request.quit || request.startAt;
+      bool stop = stopSignal.load() != 0 || !outputs.Failure().empty() || request.quit || request.startAt;
       if (stop && pc.machine.Running()) {
         sound.SetPaused(false);
         pc.machine.RequestQuit();
       }
     });
-    WriteSongLines(session.TakeEvents(), options.rows, options.ticks, stdout);
+    WriteSongLines(session.TakeEvents(), options.rows, options.ticks, outputs.lines.Stream());
     pc.machine.Bus().SetTrace(nullptr);
-    std::string failure = trace.Close();
-    if (request.startAt && stopSignal.load() == 0 && failure.empty()) {
+    if (request.startAt && stopSignal.load() == 0 && outputs.Failure().empty()) {
       startAt = *request.startAt;
       controls.paused = false;
       continue;
     }
     if (terminal) terminal->Finish();
     TellClipping(options, output);
+    std::string failure = outputs.Close(pc.machine);
     return Finish(options, pc.machine.Result(), failure);
   }
 }

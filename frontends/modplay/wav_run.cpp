@@ -47,8 +47,8 @@ class SongProgress {
 int RenderWav(const Options& options, int songLength) {
   std::string dosName;
   machine::StandardPc pc(ConfigFor(options, dosName), machine::Gf1::kDefaultBasePort);
-  frontend::TextOutput trace;
-  if (!OpenTrace(options, pc.machine, trace)) return kExitWriteFailed;
+  RunOutputs outputs;
+  if (!outputs.Open(options, pc.machine)) return kExitWriteFailed;
 
   frontend::WavWriter wav;
   std::string error = wav.Open(options.wav, 44100);
@@ -69,7 +69,7 @@ int RenderWav(const Options& options, int songLength) {
   for (bool running = true; running;) {
     running = pc.machine.RunFor(kSpan);
     std::vector<SongEvent> events = session.TakeEvents();
-    WriteSongLines(events, options.rows, options.ticks, stdout);
+    WriteSongLines(events, options.rows, options.ticks, outputs.lines.Stream());
     written = song.EndSpan(events, pc.machine.Now()) && written;
     position.See(events);
     if (position.Ms() >= shownMs + 250) {
@@ -78,15 +78,14 @@ int RenderWav(const Options& options, int songLength) {
       std::snprintf(detail, sizeof detail, "%u:%02u", shownMs / 60000, shownMs / 1000 % 60);
       progress.Show(position.Fraction(), detail);
     }
-    if (running && (stopSignal.load() != 0 || !written || !trace.Failure().empty())) pc.machine.RequestQuit();
+    if (running && (stopSignal.load() != 0 || !written || !outputs.Failure().empty())) pc.machine.RequestQuit();
   }
-  pc.machine.Bus().SetTrace(nullptr);
   std::string failure = wav.Close();
-  std::string traceFailure = trace.Close();
-  if (failure.empty()) failure = traceFailure;
+  std::string textFailure = outputs.Close(pc.machine);
+  if (failure.empty()) failure = textFailure;
   progress.Finish();
   TellClipping(options, output);
-  if (!song.Started()) std::remove(options.wav.c_str());
+  if (!song.Started() && options.wav != "-") std::remove(options.wav.c_str());
   return Finish(options, pc.machine.Result(), failure);
 }
 
