@@ -12,6 +12,7 @@
 #include "frontends/modplay/module_gate.h"
 #include "frontends/modplay/options.h"
 #include "frontends/modplay/program_session.h"
+#include "frontends/modplay/sound_file.h"
 #include "frontends/modplay/run_common.h"
 
 namespace {
@@ -33,6 +34,7 @@ std::string CannotOpenModule(const std::string& module) {
 std::vector<frontend::NamedFile> Outputs(const modplay::Options& options) {
   std::vector<frontend::NamedFile> outputs;
   if (!options.wav.empty()) outputs.push_back({"--wav", options.wav});
+  if (!options.output.empty()) outputs.push_back({"-o", options.output});
   if (!options.tracePorts.empty()) outputs.push_back({"--trace-ports", options.tracePorts});
   if (options.rows || options.ticks) outputs.push_back({options.rows ? "--rows" : "--ticks", "-"});
   return outputs;
@@ -51,6 +53,11 @@ int main(int argc, char** argv) {
                  "render to this WAV file (44,100 Hz stereo 16-bit) as fast as possible; - is standard output, "
                  "when that is a file")
       ->check(frontend::NotEmpty());
+  app.add_option("-o", options.output,
+                 "render to this file as fast as possible: WAV or FLAC by its name's ending (.wav, .flac), "
+                 "or - for a WAV stream on standard output")
+      ->check(frontend::NotEmpty())
+      ->excludes("--wav");
   app.add_option("--seconds", options.seconds,
                  "play this many seconds of the player's 1,000.15 Hz timer, 0.001 to 24,000 (default: until the "
                  "order list has played once, at most 10 minutes)")
@@ -95,8 +102,13 @@ int main(int argc, char** argv) {
     return modplay::kExitUsage;
   }
 
-  if (options.loop && !options.wav.empty() && options.seconds == 0) {
-    std::fprintf(stderr, "modplay: --loop with --wav would render without end: give --seconds\n");
+  bool render = !options.wav.empty() || !options.output.empty();
+  if (options.loop && render && options.seconds == 0) {
+    std::fprintf(stderr, "modplay: --loop with a file to render would render without end: give --seconds\n");
+    return modplay::kExitUsage;
+  }
+  if (!options.output.empty() && !modplay::SoundFile::UnknownFormat(options.output).empty()) {
+    std::fprintf(stderr, "modplay: %s\n", modplay::SoundFile::UnknownFormat(options.output).c_str());
     return modplay::kExitUsage;
   }
   modplay::GateResult gate = modplay::CheckModuleFile(options);
@@ -104,8 +116,7 @@ int main(int argc, char** argv) {
   int songLength = gate.layout ? gate.layout->songLength : 0;
 
   modplay::CatchStopSignals();
-  int code = options.wav.empty() ? modplay::PlayLive(options, modplay::FactsOf(options, gate))
-                                 : modplay::RenderWav(options, songLength);
+  int code = render ? modplay::RenderWav(options, songLength) : modplay::PlayLive(options, modplay::FactsOf(options, gate));
   frontend::QuitSdl();
   return code;
 }

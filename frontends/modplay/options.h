@@ -8,6 +8,7 @@ namespace modplay {
 struct Options {
   std::string module;      // host path of the module file
   std::string wav;         // render to this WAV file instead of playing
+  std::string output;      // -o: render to this WAV or FLAC file, or - for a WAV stream
   double seconds = 0;      // 0: until the order list has played once
   bool rows = false;
   bool ticks = false;

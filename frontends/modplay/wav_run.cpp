@@ -4,10 +4,10 @@
 #include <set>
 
 #include "frontends/common/progress.h"
-#include "frontends/common/wav_writer.h"
 #include "frontends/modplay/run_common.h"
 #include "frontends/modplay/song_frames.h"
 #include "frontends/modplay/song_lines.h"
+#include "frontends/modplay/sound_file.h"
 #include "machine/pc/standard_pc.h"
 
 namespace modplay {
@@ -50,8 +50,9 @@ int RenderWav(const Options& options, int songLength) {
   RunOutputs outputs;
   if (!outputs.Open(options, pc.machine)) return kExitWriteFailed;
 
-  frontend::WavWriter wav;
-  std::string error = wav.Open(options.wav, 44100);
+  SoundFile wav;
+  const std::string& path = options.output.empty() ? options.wav : options.output;
+  std::string error = wav.Open(path, 44100, options.output.empty());
   if (!error.empty()) {
     std::fprintf(stderr, "modplay: %s\n", error.c_str());
     return kExitWriteFailed;
@@ -85,7 +86,7 @@ int RenderWav(const Options& options, int songLength) {
   if (failure.empty()) failure = textFailure;
   progress.Finish();
   TellClipping(options, output);
-  if (!song.Started() && options.wav != "-") std::remove(options.wav.c_str());
+  if (!song.Started() && path != "-") std::remove(path.c_str());
   return Finish(options, pc.machine.Result(), failure);
 }
 

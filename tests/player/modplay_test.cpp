@@ -329,6 +329,40 @@ TEST_F(Modplay, MuteGainAndStereoShapeTheOutput) {
   EXPECT_NE(clippedErr.find("samples clipped at a gain of +40.0 dB"), std::string::npos) << clippedErr;
 }
 
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  size_t n;
+  while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  if (pipe) pclose(pipe);
+  return out;
+}
+
+// -o by the name's ending: FLAC decodes (with ffmpeg) to the WAV's samples,
+// and a WAV stream on standard output is read by ffprobe from a pipe.
+TEST_F(Modplay, WritesWavFlacOrAWavStream) {
+  std::string module = Write("effects.mod", SineModule("6CHN").Build());
+  ASSERT_EQ(Run(module + " --seconds 2 -o " + dir_ + "/out.wav").exitCode, 0);
+  Outcome flac = Run(module + " --seconds 2 -o " + dir_ + "/out.flac");
+  ASSERT_EQ(flac.exitCode, 0) << flac.err;
+  auto decoded = [&](const std::string& file) {
+    return CommandOutput("ffmpeg -v error -i " + dir_ + "/" + file + " -f s16le -acodec pcm_s16le -");
+  };
+  std::string wavSamples = decoded("out.wav"), flacSamples = decoded("out.flac");
+  EXPECT_GT(wavSamples.size(), 2 * 44000u * 4);
+  EXPECT_TRUE(wavSamples == flacSamples) << wavSamples.size() << " against " << flacSamples.size() << " bytes";
+  EXPECT_LT(std::filesystem::file_size(dir_ + "/out.flac"), std::filesystem::file_size(dir_ + "/out.wav"));
+
+  std::string probed = CommandOutput(std::string(MODPLAY) + " " + module + " --seconds 2 -o - 2>/dev/null | " +
+                                     "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of compact -");
+  EXPECT_EQ(probed, "stream|codec_name=pcm_s16le|sample_rate=44100|channels=2\n");
+
+  Outcome unknown = Run(module + " -o " + dir_ + "/out.mp3");
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("must end in .wav or .flac"), std::string::npos) << unknown.err;
+}
+
 TEST_F(Modplay, TracesThePortAccesses) {
   std::string module = Write("sine.mod", SineModule().Build());
   Outcome o = Run(module + " --wav " + dir_ + "/t.wav --seconds 0.05 --trace-ports " + dir_ + "/trace.txt");
