@@ -24,6 +24,7 @@ constexpr int kChannels = 8;
 struct Request {
   bool quit = false;
   std::optional<uint8_t> startAt;
+  std::optional<FileStep> step;
 };
 
 void Act(const KeyPress& press, Controls& controls, Request& request, const StatusLine& status, int songLength,
@@ -46,8 +47,8 @@ void Act(const KeyPress& press, Controls& controls, Request& request, const Stat
       if (status.Order() + 1 < songLength) request.startAt = uint8_t(status.Order() + 1);
       break;
     case Key::kPreviousOrder: request.startAt = uint8_t(status.Order() > 0 ? status.Order() - 1 : 0); break;
-    case Key::kNextFile:
-    case Key::kPreviousFile: terminal.Say("modplay: this run plays one file"); break;
+    case Key::kNextFile: request.step = FileStep::kNext; break;
+    case Key::kPreviousFile: request.step = FileStep::kPrevious; break;
     case Key::kQuit: request.quit = true; break;
     case Key::kHelp:
       for (const std::string& line : KeyHelp()) terminal.Say(line);
@@ -57,16 +58,18 @@ void Act(const KeyPress& press, Controls& controls, Request& request, const Stat
 
 }  // namespace
 
-int PlayLive(const Options& options, const SongFacts& facts) {
+int PlayLive(const Options& options, const SongFacts& facts, FileStep& step) {
+  step = FileStep::kNext;
   frontend::LiveSound sound;
   std::string error = sound.Open();
   if (!error.empty()) {
     std::fprintf(stderr, "modplay: no sound device (%s); --wav renders to a file instead\n", error.c_str());
     return kExitNoSoundDevice;
   }
-  if (facts.layout) TellModule(options, *facts.layout, facts.length);
+  if (facts.layout && !options.quiet) TellModule(options, *facts.layout, facts.length);
   std::optional<Terminal> terminal;
   if (Terminal::Interactive()) terminal.emplace();
+  bool showStatus = terminal && !options.quiet;
   OutputShaping output(sound);
   Controls controls;
   for (int channel : options.mute) controls.muted |= 1u << (channel - 1);
@@ -101,12 +104,12 @@ int PlayLive(const Options& options, const SongFacts& facts) {
           Act(key, controls, request, status, songLength, pc.card, output, std::pow(10.0, options.gainDb / 20.0), sound,
               *terminal);
         auto now = std::chrono::steady_clock::now();
-        if (!keys.empty() || now - shown >= std::chrono::milliseconds(200)) {
+        if (showStatus && (!keys.empty() || now - shown >= std::chrono::milliseconds(200))) {
           terminal->Status(status.Text(controls));
           shown = now;
         }
       }
-      bool stop = stopSignal.load() != 0 || !outputs.Failure().empty() || request.quit || request.startAt;
+      bool stop = stopSignal.load() != 0 || !outputs.Failure().empty() || request.quit || request.startAt || request.step;
       if (stop && pc.machine.Running()) {
         sound.SetPaused(false);
         pc.machine.RequestQuit();
@@ -120,7 +123,9 @@ int PlayLive(const Options& options, const SongFacts& facts) {
       continue;
     }
     if (terminal) terminal->Finish();
-    TellClipping(options, output);
+    if (request.quit) step = FileStep::kQuit;
+    if (request.step) step = *request.step;
+    if (!options.quiet) TellClipping(options, output);
     std::string failure = outputs.Close(pc.machine);
     return Finish(options, pc.machine.Result(), failure);
   }

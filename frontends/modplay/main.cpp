@@ -11,6 +11,7 @@
 #include "frontends/common/sdl_audio.h"
 #include "frontends/modplay/module_gate.h"
 #include "frontends/modplay/options.h"
+#include "frontends/modplay/playlist.h"
 #include "frontends/modplay/program_session.h"
 #include "frontends/modplay/sound_file.h"
 #include "frontends/modplay/run_common.h"
@@ -42,13 +43,42 @@ std::vector<frontend::NamedFile> Outputs(const modplay::Options& options) {
 
 }  // namespace
 
+// Checks and plays options.module; -1 when nothing of the command line
+// stops the list, else the exit code.
+int PlayModule(const modplay::Options& options, bool render, modplay::FileStep& step) {
+  step = modplay::FileStep::kNext;
+  // Told before the sound device is looked for.
+  std::string why = CannotOpenModule(options.module);
+  if (!why.empty()) {
+    std::fprintf(stderr, "modplay: cannot open %s: %s\n", options.module.c_str(), why.c_str());
+    return modplay::kExitCannotOpen;
+  }
+  std::vector<frontend::NamedFile> outputs = Outputs(options);
+  std::string clash = frontend::OutputClash({{"the module", options.module}}, outputs);
+  if (clash.empty() && !options.wav.empty() && !frontend::StandardOutputCannotSeek(options.wav).empty())
+    clash = "--wav -: " + frontend::StandardOutputCannotSeek(options.wav);
+  if (!clash.empty()) {
+    std::fprintf(stderr, "modplay: %s\n", clash.c_str());
+    step = modplay::FileStep::kQuit;
+    return modplay::kExitUsage;
+  }
+  modplay::GateResult gate = modplay::CheckModuleFile(options);
+  if (gate.exitCode >= 0) return gate.exitCode;
+  if (render) return modplay::RenderWav(options, gate.layout ? gate.layout->songLength : 0);
+  return modplay::PlayLive(options, modplay::FactsOf(options, gate), step);
+}
+
 int main(int argc, char** argv) {
   frontend::ReserveStandardStreams();
   modplay::Options options;
   CLI::App app{"modplay: plays a ProTracker module (M.K., FLT4, 6CHN, 8CHN, OCTA or 15 samples) the way the\n"
                "GF1 player plays it, on the virtual PC: live through the sound device, or into a WAV file."};
   app.set_version_flag("--version", "modplay " BRONTILE_VERSION);
-  app.add_option("module", options.module, "the module file")->required();
+  app.add_option("modules", options.modules, "the module files, played one after the other");
+  app.add_option("--playlist", options.playlist, "play the modules this file names, one a line (M3U comments ignored)")
+      ->check(frontend::NotEmpty());
+  app.add_flag("-q,--quiet", options.quiet, "tell nothing but errors: no header, warning, progress or status line");
+  app.add_flag("-v,--verbose", options.verbose, "describe each module before it plays, as --info does");
   app.add_option("--wav", options.wav,
                  "render to this WAV file (44,100 Hz stereo 16-bit) as fast as possible; - is standard output, "
                  "when that is a file")
@@ -87,22 +117,24 @@ int main(int argc, char** argv) {
       frontend::ParseCommandLine(app, argc, argv, "modplay", modplay::kExitUsage, modplay::kExitWriteFailed);
   if (parsed >= 0) return parsed;
 
-  // Told before the sound device is looked for.
-  std::string why = CannotOpenModule(options.module);
-  if (!why.empty()) {
-    std::fprintf(stderr, "modplay: cannot open %s: %s\n", options.module.c_str(), why.c_str());
-    return modplay::kExitCannotOpen;
+  if (!options.playlist.empty()) {
+    std::string error;
+    std::vector<std::string> listed = modplay::ReadPlaylist(options.playlist, error);
+    if (!error.empty()) {
+      std::fprintf(stderr, "modplay: %s\n", error.c_str());
+      return modplay::kExitCannotOpen;
+    }
+    options.modules.insert(options.modules.end(), listed.begin(), listed.end());
   }
-  std::vector<frontend::NamedFile> outputs = Outputs(options);
-  std::string clash = frontend::OutputClash({{"the module", options.module}}, outputs);
-  if (clash.empty() && !options.wav.empty() && !frontend::StandardOutputCannotSeek(options.wav).empty())
-    clash = "--wav -: " + frontend::StandardOutputCannotSeek(options.wav);
-  if (!clash.empty()) {
-    std::fprintf(stderr, "modplay: %s\n", clash.c_str());
+  if (options.modules.empty()) {
+    std::fprintf(stderr, "modplay: no module given (a file, or --playlist)\n");
     return modplay::kExitUsage;
   }
-
   bool render = !options.wav.empty() || !options.output.empty();
+  if (render && options.modules.size() > 1) {
+    std::fprintf(stderr, "modplay: a render to a file takes one module; %zu were given\n", options.modules.size());
+    return modplay::kExitUsage;
+  }
   if (options.loop && render && options.seconds == 0) {
     std::fprintf(stderr, "modplay: --loop with a file to render would render without end: give --seconds\n");
     return modplay::kExitUsage;
@@ -111,12 +143,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "modplay: %s\n", modplay::SoundFile::UnknownFormat(options.output).c_str());
     return modplay::kExitUsage;
   }
-  modplay::GateResult gate = modplay::CheckModuleFile(options);
-  if (gate.exitCode >= 0) return gate.exitCode;
-  int songLength = gate.layout ? gate.layout->songLength : 0;
-
   modplay::CatchStopSignals();
-  int code = render ? modplay::RenderWav(options, songLength) : modplay::PlayLive(options, modplay::FactsOf(options, gate));
+  // Each file in turn; a file that cannot be played is told and passed over,
+  // and the exit code is the last such file's.
+  int code = modplay::kExitPlayed;
+  for (size_t i = 0; i < options.modules.size() && modplay::stopSignal.load() == 0;) {
+    options.module = options.modules[i];
+    modplay::FileStep step;
+    int result = PlayModule(options, render, step);
+    if (result != modplay::kExitPlayed) code = result;
+    if (step == modplay::FileStep::kQuit || result >= 128 || result == modplay::kExitWriteFailed) break;
+    if (step == modplay::FileStep::kPrevious) {
+      if (i > 0) --i;
+    } else {
+      ++i;
+    }
+  }
   frontend::QuitSdl();
   return code;
 }

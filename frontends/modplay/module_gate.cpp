@@ -52,7 +52,11 @@ GateResult CheckModuleFile(const Options& options) {
     result.exitCode = kExitNotAModule;
     return result;
   }
-  if (!check.warning.empty()) std::fprintf(stderr, "modplay: %s: %s\n", Name(options).c_str(), check.warning.c_str());
+  if (!check.warning.empty() && !options.quiet)
+    std::fprintf(stderr, "modplay: %s: %s\n", Name(options).c_str(), check.warning.c_str());
+  if (options.verbose && !options.info)
+    for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout)))
+      std::fprintf(stderr, "modplay: %s\n", line.c_str());
   if (options.info) {
     for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout)))
       std::printf("%s\n", line.c_str());

@@ -6,7 +6,11 @@
 namespace modplay {
 
 struct Options {
-  std::string module;      // host path of the module file
+  std::string module;      // host path of the module file being played
+  std::vector<std::string> modules;  // all of them, in order
+  std::string playlist;    // more of them, from this file
+  bool quiet = false;      // -q: errors only
+  bool verbose = false;    // -v: the module's description before it plays
   std::string wav;         // render to this WAV file instead of playing
   std::string output;      // -o: render to this WAV or FLAC file, or - for a WAV stream
   double seconds = 0;      // 0: until the order list has played once
@@ -38,7 +42,9 @@ enum ExitCode {
 // Each returns the exit code.
 // songLength: the module's order count, for the progress bar.
 int RenderWav(const Options& options, int songLength);
+// What a live run asks next of a list of files.
+enum class FileStep { kNext, kPrevious, kQuit };
 struct SongFacts;
-int PlayLive(const Options& options, const SongFacts& facts);
+int PlayLive(const Options& options, const SongFacts& facts, FileStep& step);
 
 }  // namespace modplay

@@ -73,7 +73,7 @@ int RenderWav(const Options& options, int songLength) {
     WriteSongLines(events, options.rows, options.ticks, outputs.lines.Stream());
     written = song.EndSpan(events, pc.machine.Now()) && written;
     position.See(events);
-    if (position.Ms() >= shownMs + 250) {
+    if (!options.quiet && position.Ms() >= shownMs + 250) {
       shownMs = position.Ms();
       char detail[32];
       std::snprintf(detail, sizeof detail, "%u:%02u", shownMs / 60000, shownMs / 1000 % 60);
@@ -85,7 +85,7 @@ int RenderWav(const Options& options, int songLength) {
   std::string textFailure = outputs.Close(pc.machine);
   if (failure.empty()) failure = textFailure;
   progress.Finish();
-  TellClipping(options, output);
+  if (!options.quiet) TellClipping(options, output);
   if (!song.Started() && path != "-") std::remove(path.c_str());
   return Finish(options, pc.machine.Result(), failure);
 }

@@ -67,13 +67,19 @@ class ModplayTerminal : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  void Start() {
+  // modplay on the module files named, tones.mod by default.
+  void Start(std::vector<std::string> files = {"tones.mod"}) {
+    std::vector<std::string> args = {"modplay"};
+    for (const std::string& f : files) args.push_back(dir_ + "/" + f);
     child_ = forkpty(&master_, nullptr, nullptr, nullptr);
     ASSERT_GE(child_, 0);
     if (child_ == 0) {
       setenv("SDL_AUDIODRIVER", "disk", 1);
       setenv("SDL_DISKAUDIOFILE", (dir_ + "/sound.raw").c_str(), 1);
-      execl(MODPLAY, "modplay", (dir_ + "/tones.mod").c_str(), nullptr);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(MODPLAY, argv.data());
       _exit(127);
     }
   }
@@ -193,6 +199,26 @@ TEST_F(ModplayTerminal, MuteSilencesExactlyThatChannel) {
   EXPECT_NEAR(highAfter, highBefore, highBefore * 0.1) << "channel 2 plays on as before";
   std::printf("amplitude at 261 Hz %.0f, then %.1f; at 523 Hz %.0f, then %.0f\n", std::sqrt(lowBefore), std::sqrt(lowAfter),
               std::sqrt(highBefore), std::sqrt(highAfter));
+}
+
+// n and p move through the files named, each announced as it starts.
+TEST_F(ModplayTerminal, NAndPMoveBetweenTheFiles) {
+  std::filesystem::copy_file(dir_ + "/tones.mod", dir_ + "/second.mod");
+  ASSERT_NO_FATAL_FAILURE(Start({"tones.mod", "second.mod"}));
+  auto told = [this](const std::string& name) {
+    size_t n = 0;
+    for (size_t at = 0; (at = shown_.find("modplay: " + name + ": \"test song\"", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  ASSERT_TRUE(ReadUntil([&](const std::string&) { return told("tones.mod") == 1 && !StatusLines().empty(); })) << shown_;
+  Type("n");
+  ASSERT_TRUE(ReadUntil([&](const std::string&) { return told("second.mod") == 1; })) << shown_;
+  Type("p");
+  ASSERT_TRUE(ReadUntil([&](const std::string&) { return told("tones.mod") == 2; })) << shown_;
+  Type("q");
+  ReadUntil([](const std::string&) { return false; });
+  EXPECT_EQ(Wait(), 0);
+  EXPECT_EQ(told("second.mod"), 1u) << "q ends the list";
 }
 
 }  // namespace

@@ -189,6 +189,11 @@ TEST_F(Modplay, PlaysAModuleWithItsSampleDataCutShortAndSaysHowMuchIsMissing) {
   Outcome o = Run(Write("short.mod", bytes) + " --seconds 0.5 --wav " + dir_ + "/out.wav");
   EXPECT_EQ(o.exitCode, 0);
   EXPECT_EQ(o.err, "modplay: short.mod: the sample data is cut short: 700 of 2,256 bytes are missing\n");
+  Outcome quiet = Run(Write("short.mod", bytes) + " -q --seconds 0.5 --wav " + dir_ + "/out.wav");
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.err, "") << "-q tells nothing but errors";
+  Outcome verbose = Run(Write("short.mod", bytes) + " -v --seconds 0.5 --wav " + dir_ + "/out.wav");
+  EXPECT_NE(verbose.err.find("\nmodplay: format: M.K., 4 channels, 31 samples\n"), std::string::npos) << verbose.err;
 }
 
 // Cells with effects this player passes over: two pattern loops and a
@@ -361,6 +366,32 @@ TEST_F(Modplay, WritesWavFlacOrAWavStream) {
   Outcome unknown = Run(module + " -o " + dir_ + "/out.mp3");
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_NE(unknown.err.find("must end in .wav or .flac"), std::string::npos) << unknown.err;
+}
+
+// A playlist's comments and blank lines are passed over, its relative paths
+// are its folder's; a file that cannot be played is told and passed over,
+// and its exit code is the run's.
+TEST_F(Modplay, PlaysThePlaylistInOrderPassingOverWhatItCannotPlay) {
+  ModuleBuilder two = SineModule();
+  two.Song(2, 0, {0, 1});
+  std::filesystem::create_directory(dir_ + "/songs");
+  Write("songs/one.mod", SineModule().Build());
+  Write("songs/two.mod", two.Build());
+  Write("songs/list.m3u", {});
+  std::ofstream(dir_ + "/songs/list.m3u") << "#EXTM3U\r\n#EXTINF:8,one\r\none.mod\r\n\r\n  # a comment\nabsent.mod\n"
+                                          << dir_ << "/songs/two.mod\n";
+  Outcome o = Run("--playlist " + dir_ + "/songs/list.m3u --info");
+  EXPECT_EQ(o.exitCode, 1) << o.err;
+  EXPECT_EQ(o.err, "modplay: cannot open " + dir_ + "/songs/absent.mod: No such file or directory\n");
+  std::vector<std::string> orders;
+  std::istringstream out(o.out);
+  for (std::string line; std::getline(out, line);)
+    if (line.rfind("orders: ", 0) == 0) orders.push_back(line);
+  EXPECT_EQ(orders, (std::vector<std::string>{"orders: 1, patterns: 1", "orders: 2, patterns: 2"}));
+
+  Outcome twoRenders = Run(dir_ + "/songs/one.mod " + dir_ + "/songs/two.mod --wav " + dir_ + "/out.wav");
+  EXPECT_EQ(twoRenders.exitCode, 2);
+  EXPECT_EQ(twoRenders.err, "modplay: a render to a file takes one module; 2 were given\n");
 }
 
 TEST_F(Modplay, TracesThePortAccesses) {
