@@ -201,6 +201,21 @@ TEST_F(ModplayTerminal, MuteSilencesExactlyThatChannel) {
               std::sqrt(highBefore), std::sqrt(highAfter));
 }
 
+TEST_F(ModplayTerminal, AStopSignalRestoresTheTerminalToo) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(ReadUntil([this](const std::string&) { return !StatusLines().empty(); })) << shown_;
+  termios during{};
+  ASSERT_EQ(tcgetattr(master_, &during), 0);
+  ASSERT_FALSE(during.c_lflag & ECHO);
+  kill(child_, SIGTERM);
+  ReadUntil([](const std::string&) { return false; });
+  EXPECT_EQ(Wait(), 128 + SIGTERM);
+  termios after{};
+  ASSERT_EQ(tcgetattr(master_, &after), 0);
+  EXPECT_TRUE(after.c_lflag & ECHO);
+  EXPECT_TRUE(after.c_lflag & ICANON);
+}
+
 // n and p move through the files named, each announced as it starts.
 TEST_F(ModplayTerminal, NAndPMoveBetweenTheFiles) {
   std::filesystem::copy_file(dir_ + "/tones.mod", dir_ + "/second.mod");
