@@ -14,6 +14,7 @@
 #include "frontends/modplay/program_session.h"
 #include "frontends/modplay/run_common.h"
 #include "machine/pc/standard_pc.h"
+#include "platform/runtime.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "show/show.h"
@@ -101,7 +102,7 @@ EMSCRIPTEN_KEEPALIVE void web_start_show() {
   machine::MachineConfig config;
   config.currentDirectory = "/show";
   Reset(config);
-  session.pc->machine.Start(ShowMain);
+  session.pc->machine.Start(platform::AsProgram(ShowMain));
 }
 
 // modplay's program for the module at /drop/<name>, until its order list has

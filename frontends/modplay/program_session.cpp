@@ -2,6 +2,7 @@
 
 #include "modplay_program/modplay_marks.h"
 #include "modplay_program/modplay_program.h"
+#include "platform/runtime.h"
 
 namespace modplay {
 
@@ -49,7 +50,7 @@ ProgramSession::ProgramSession(machine::Machine& machine, const ProgramRequest& 
   machine.SetMarkListener([this](machine::Clocks now, uint16_t what, uint16_t a, uint16_t b) {
     marks_.push_back({now, what, a, b});
   });
-  machine.Start(ModplayMain);
+  machine.Start(platform::AsProgram(ModplayMain));
 }
 
 ProgramSession::~ProgramSession() { machine_.SetMarkListener(nullptr); }

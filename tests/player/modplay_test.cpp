@@ -407,10 +407,12 @@ TEST_F(Modplay, TracesThePortAccesses) {
 // A 6-channel module with a slide, a portamento, vibrato, an arpeggio, a
 // volume slide, a retrigger and a pattern break, rendered to a WAV whose
 // bytes are pinned: faster rendering must not change one byte. Pinned again
-// when modplay's program became one for both hosts: the file now runs from
-// the song's start to the tick its time is up, and the program's module
-// check comes before PlayerStart, which moves the song against the card's
-// frames by a fraction of one.
+// when the runtime became part of the program (its start-up starts the timer
+// later) and when modplay's program became one for both hosts: the file now
+// runs from the song's start to the tick its time is up, the program's module
+// check comes before PlayerStart, and its marks are port writes inside the
+// timer interrupt; each moves the card's writes inside their samples but no
+// row or tick.
 TEST_F(Modplay, RenderOfAModuleWithManyEffectsIsAsPinned) {
   ModuleBuilder b = SineModule("6CHN");
   b.SetSample(2, {.words = 1500, .volume = 48});
@@ -427,8 +429,8 @@ TEST_F(Modplay, RenderOfAModuleWithManyEffectsIsAsPinned) {
   std::string bytes((std::istreambuf_iterator<char>(wav)), {});
   uint64_t hash = 0xcbf29ce484222325ull;
   for (unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3ull;
-  EXPECT_EQ(bytes.size(), 1058288u);
-  EXPECT_EQ(hash, 0xed4954521755449eull);
+  EXPECT_EQ(bytes.size(), 1058284u);
+  EXPECT_EQ(hash, 0xe8a2361174cae887ull);
 }
 
 }  // namespace
