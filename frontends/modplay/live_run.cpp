@@ -76,7 +76,7 @@ int PlayLive(const Options& options, const SongFacts& facts, FileStep& step) {
   StatusLine status(facts.layout, facts.length ? std::optional<uint32_t>(uint32_t(*facts.length * 1000 / machine::kPitHz))
                                                : std::nullopt);
   int songLength = facts.layout ? facts.layout->songLength : 0;
-  uint8_t startAt = 0;
+  uint8_t startAt = uint8_t(options.startOrder);
   RunOutputs outputs;
   for (bool first = true;; first = false) {
     std::string dosName;

@@ -280,6 +280,20 @@ TEST_F(Modplay, StartAndRepeatChooseWhereTheSongBeginsAndHowOftenTheOrderListPla
   }
 }
 
+// Live, through SDL's disk driver standing for the sound device.
+TEST_F(Modplay, ALiveRunStartsWhereAsked) {
+  ModuleBuilder b = SineModule();
+  b.Song(2, 0, {0, 1});
+  std::string module = Write("rows.mod", b.Build());
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", (dir_ + "/sound.raw").c_str(), 1);
+  Outcome o = Run(module + " --start 1 --rows --seconds 0.2");
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(player_test::NumberLines(o.out), (std::vector<std::vector<long>>{{21, 1, 0}, {141, 1, 1}}));
+}
+
 // Channel 1 a sine of 32 samples a cycle, channel 2 one of 16, both at
 // period 428: 261 Hz and 523 Hz.
 std::vector<uint8_t> TwoTones(int amplitude) {
