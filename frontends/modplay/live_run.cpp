@@ -56,6 +56,24 @@ void Act(const KeyPress& press, Controls& controls, Request& request, const Stat
   }
 }
 
+// The program loads the module on the emulated clock alone, ahead of the
+// device: its silence until the song starts is not played, so that the song
+// sounds as soon as the device takes it. Returns the events of the load.
+std::vector<SongEvent> LoadAhead(machine::StandardPc& pc, ProgramSession& session, OutputShaping& output) {
+  constexpr machine::Clocks kStep = machine::kPitHz / 1000;
+  std::vector<SongEvent> events;
+  pc.card.SetSink(nullptr);
+  bool started = false;
+  while (!started && pc.machine.RunFor(kStep)) {
+    for (const SongEvent& e : session.TakeEvents()) {
+      started = started || e.kind == SongEvent::kStarted;
+      events.push_back(e);
+    }
+  }
+  pc.card.SetSink(&output);
+  return events;
+}
+
 }  // namespace
 
 int PlayLive(const Options& options, const SongFacts& facts, FileStep& step) {
@@ -92,10 +110,13 @@ int PlayLive(const Options& options, const SongFacts& facts, FileStep& step) {
     programRequest.markTicks = options.ticks || terminal.has_value();
     programRequest.startOrder = startAt;
     ProgramSession session(pc.machine, programRequest);
+    std::vector<SongEvent> early = LoadAhead(pc, session, output);
     Request request;
     auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     sound.RunProgram(pc.machine, [&] {
       std::vector<SongEvent> events = session.TakeEvents();
+      events.insert(events.begin(), early.begin(), early.end());
+      early.clear();
       WriteSongLines(events, options.rows, options.ticks, outputs.lines.Stream());
       status.See(events);
       if (terminal) {
