@@ -8,9 +8,9 @@
 #include "frontends/common/text_output.h"
 #include "frontends/modplay/options.h"
 #include "frontends/modplay/output_shaping.h"
-#include "machine/gf1/gf1.h"
 #include "frontends/modplay/program_session.h"
 #include "machine/core/machine.h"
+#include "machine/gf1/gf1.h"
 
 namespace modplay {
 
@@ -39,7 +39,8 @@ struct RunOutputs {
 int Finish(const Options& options, const machine::ProgramResult& program, const std::string& outputFailure);
 
 // SIGINT, SIGTERM, SIGHUP and the other stop signals end a run as Ctrl-C
-// does: the song stops and the files are finished. The signal's number, 0 while none came.
+// does: the song stops and the files are finished. The signal's number, 0
+// while none came.
 extern std::atomic<int> stopSignal;
 void CatchStopSignals();
 
