@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/modplay/driver.h"
+#include "frontends/modplay/program_session.h"
 #include "frontends/modplay/run_common.h"
 #include "machine/pc/standard_pc.h"
 #include "platform/runtime.h"
@@ -48,26 +48,22 @@ struct Session {
   // Module mode.
   bool module = false;
   modplay::Options options;
-  std::unique_ptr<modplay::SongWatch> watch;
-  modplay::DriverResult driver;
+  std::unique_ptr<modplay::ProgramSession> program;
   bool moduleStarted = false;  // loaded and playing
-  bool stop = false;
   int exitCode = -1;
 };
 
 Session session;
 
 void Reset(machine::MachineConfig config) {
+  session.program.reset();
   session.pc.reset();
-  session.watch.reset();
   session.sound.samples.clear();
   session.fresh = false;
   session.held = false;
   session.holdAt = -1;
   session.module = false;
-  session.driver = modplay::DriverResult{};
   session.moduleStarted = false;
-  session.stop = false;
   session.exitCode = -1;
   session.pc = std::make_unique<machine::StandardPc>(std::move(config));
   machine::StandardPc& pc = *session.pc;
@@ -115,17 +111,12 @@ EMSCRIPTEN_KEEPALIVE void web_start_module(const char* name) {
   modplay::Options& options = session.options;
   options = modplay::Options{};
   options.module = std::string("/drop/") + name;
+  options.force = true;  // the page's script checks the module itself
   std::string dosName;
   machine::MachineConfig config = modplay::ConfigFor(options, dosName);
   Reset(config);
   session.module = true;
-  session.watch = std::make_unique<modplay::SongWatch>(modplay::WatchFor(options));
-  machine::StandardPc& pc = *session.pc;
-  pc.machine.Start(platform::AsProgram([&pc, dosName] {
-    session.driver = modplay::PlayModule(
-        pc.machine, dosName, *session.watch, [] { return session.stop; }, [] { session.moduleStarted = true; },
-        [] {});
-  }));
+  session.program = std::make_unique<modplay::ProgramSession>(session.pc->machine, modplay::RequestFor(options, dosName));
 }
 
 // Runs the program for `ms` emulated milliseconds. The span switches to the
@@ -136,7 +127,12 @@ EMSCRIPTEN_KEEPALIVE void web_start_module(const char* name) {
 EMSCRIPTEN_KEEPALIVE void web_run(double ms) {
   if (!session.pc) return;
   machine::Machine& m = session.pc->machine;
-  if (!m.Running() || m.RunFor(machine::Clocks(ms * machine::kPitHz / 1000.0))) return;
+  if (!m.Running()) return;
+  bool running = m.RunFor(machine::Clocks(ms * machine::kPitHz / 1000.0));
+  if (session.program)
+    for (const modplay::SongEvent& e : session.program->TakeEvents())
+      if (e.kind == modplay::SongEvent::kStarted) session.moduleStarted = true;
+  if (running) return;
   session.pc->card.RunUntil(m.Now());
   // The screen as the program left it (its last words, in text mode), which
   // no retrace has shown yet.
@@ -146,7 +142,7 @@ EMSCRIPTEN_KEEPALIVE void web_run(double ms) {
     session.fresh = true;
   }
   if (session.module)
-    session.exitCode = modplay::Finish(session.options, m.Result(), session.driver, std::string());
+    session.exitCode = modplay::Finish(session.options, m.Result(), std::string());
   else
     session.exitCode = m.Result().exitCode;
   if (m.Result().reason == machine::StopReason::kFault)
@@ -158,7 +154,6 @@ EMSCRIPTEN_KEEPALIVE int web_running() { return session.pc && session.pc->machin
 // Ends the program as Escape does in the window (a module: as Ctrl-C in modplay).
 EMSCRIPTEN_KEEPALIVE void web_quit() {
   if (!session.pc) return;
-  session.stop = true;
   session.pc->machine.RequestQuit();
 }
 

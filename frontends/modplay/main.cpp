@@ -9,17 +9,23 @@
 #include "frontends/common/output_file.h"
 #include "frontends/common/process_setup.h"
 #include "frontends/common/sdl_audio.h"
+#include "frontends/modplay/module_gate.h"
 #include "frontends/modplay/options.h"
+#include "frontends/modplay/playlist.h"
+#include "frontends/modplay/program_session.h"
+#include "frontends/modplay/sound_file.h"
 #include "frontends/modplay/run_common.h"
 
 namespace {
 
 // Why the module cannot be played as named, or empty: the program opens it
-// through DOS, which reads a backslash as a folder separator, and without
-// waiting on a FIFO.
+// through DOS, which reads a backslash as a folder separator, and its command
+// tail holds a name of at most kLongestDosName characters; without waiting
+// on a FIFO.
 std::string CannotOpenModule(const std::string& module) {
   std::string name = std::filesystem::path(module).filename().string();
-  if (name.size() > 254) return "the file name is longer than 254 characters";
+  if (name.size() > modplay::kLongestDosName)
+    return "the file name is longer than " + std::to_string(modplay::kLongestDosName) + " characters";
   if (name.find('\\') != std::string::npos) return "DOS reads the backslash in its name as a folder separator";
   return frontend::NotARegularFile(module);
 }
@@ -29,6 +35,7 @@ std::string CannotOpenModule(const std::string& module) {
 std::vector<frontend::NamedFile> Outputs(const modplay::Options& options) {
   std::vector<frontend::NamedFile> outputs;
   if (!options.wav.empty()) outputs.push_back({"--wav", options.wav});
+  if (!options.output.empty()) outputs.push_back({"-o", options.output});
   if (!options.tracePorts.empty()) outputs.push_back({"--trace-ports", options.tracePorts});
   if (options.rows || options.ticks) outputs.push_back({options.rows ? "--rows" : "--ticks", "-"});
   return outputs;
@@ -36,30 +43,10 @@ std::vector<frontend::NamedFile> Outputs(const modplay::Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  frontend::ReserveStandardStreams();
-  modplay::Options options;
-  CLI::App app{"modplay: plays a ProTracker module (M.K., FLT4, 6CHN, 8CHN, OCTA or 15 samples) the way the\n"
-               "GF1 player plays it, on the virtual PC: live through the sound device, or into a WAV file."};
-  app.set_version_flag("--version", "modplay " BRONTILE_VERSION);
-  app.add_option("module", options.module, "the module file")->required();
-  app.add_option("--wav", options.wav,
-                 "render to this WAV file (44,100 Hz stereo 16-bit) as fast as possible; - is standard output, "
-                 "when that is a file")
-      ->check(frontend::NotEmpty());
-  app.add_option("--seconds", options.seconds,
-                 "play this many seconds of the player's 1,000.15 Hz timer, 0.001 to 24,000 (default: until the "
-                 "order list has played once, at most 10 minutes)")
-      ->check(frontend::SecondsFromTo(0.001, frontend::kLongestRunSeconds, "0.001 to 24,000"));
-  app.add_flag("--rows", options.rows, "print each row start as: ms order row");
-  app.add_flag("--ticks", options.ticks, "print each song tick as: ms, then period freqControl volume per channel");
-  app.add_option("--trace-ports", options.tracePorts,
-                 "write every port access of the virtual PC to this file; - is standard output")
-      ->check(frontend::NotEmpty());
-  int parsed =
-      frontend::ParseCommandLine(app, argc, argv, "modplay", modplay::kExitUsage, modplay::kExitWriteFailed);
-  if (parsed >= 0) return parsed;
-
+// Checks and plays options.module; -1 when nothing of the command line
+// stops the list, else the exit code.
+int PlayModule(const modplay::Options& options, bool render, modplay::FileStep& step) {
+  step = modplay::FileStep::kNext;
   // Told before the sound device is looked for.
   std::string why = CannotOpenModule(options.module);
   if (!why.empty()) {
@@ -72,11 +59,106 @@ int main(int argc, char** argv) {
     clash = "--wav -: " + frontend::StandardOutputCannotSeek(options.wav);
   if (!clash.empty()) {
     std::fprintf(stderr, "modplay: %s\n", clash.c_str());
+    step = modplay::FileStep::kQuit;
     return modplay::kExitUsage;
   }
+  modplay::GateResult gate = modplay::CheckModuleFile(options);
+  if (gate.exitCode >= 0) return gate.exitCode;
+  if (render) return modplay::RenderWav(options, gate.layout ? gate.layout->songLength : 0);
+  return modplay::PlayLive(options, modplay::FactsOf(options, gate), step);
+}
 
+int main(int argc, char** argv) {
+  frontend::ReserveStandardStreams();
+  modplay::Options options;
+  CLI::App app{"modplay: plays a ProTracker module (M.K., FLT4, 6CHN, 8CHN, OCTA or 15 samples) the way the\n"
+               "GF1 player plays it, on the virtual PC: live through the sound device, or into a WAV file."};
+  app.set_version_flag("--version", "modplay " BRONTILE_VERSION);
+  app.add_option("modules", options.modules, "the module files, played one after the other");
+  app.add_option("--playlist", options.playlist, "play the modules this file names, one a line (M3U comments ignored)")
+      ->check(frontend::NotEmpty());
+  app.add_flag("-q,--quiet", options.quiet, "tell nothing but errors: no header, warning, progress or status line");
+  app.add_flag("-v,--verbose", options.verbose, "describe each module before it plays, as --info does");
+  app.add_option("--wav", options.wav,
+                 "render to this WAV file (44,100 Hz stereo 16-bit) as fast as possible; - is standard output, "
+                 "when that is a file")
+      ->check(frontend::NotEmpty());
+  app.add_option("-o", options.output,
+                 "render to this file as fast as possible: WAV or FLAC by its name's ending (.wav, .flac), "
+                 "or - for a WAV stream on standard output")
+      ->check(frontend::NotEmpty())
+      ->excludes("--wav");
+  app.add_option("--seconds", options.seconds,
+                 "play this many seconds of the player's 1,000.15 Hz timer, 0.001 to 24,000 (default: until the "
+                 "order list has played once, at most 10 minutes)")
+      ->check(frontend::SecondsFromTo(0.001, frontend::kLongestRunSeconds, "0.001 to 24,000"));
+  app.add_flag("--rows", options.rows, "print each row start as: ms order row");
+  app.add_flag("--ticks", options.ticks, "print each song tick as: ms, then period freqControl volume per channel");
+  app.add_option("--trace-ports", options.tracePorts,
+                 "write every port access of the virtual PC to this file; - is standard output")
+      ->check(frontend::NotEmpty());
+  app.add_flag("--info", options.info,
+               "describe the module (format, samples, the effects this player does not act on, the song's length "
+               "as it plays it) and exit");
+  app.add_flag("--force", options.force, "play a file the module check refuses, as the show's player would");
+  app.add_option("--start", options.startOrder, "start at this order entry, 0 to 127, and end at the list's end")
+      ->check(CLI::Range(0, 127));
+  app.add_option("--repeat", options.repeat, "play the order list this many times, 1 to 100")->check(CLI::Range(1, 100));
+  app.add_flag("--loop", options.loop, "play the order list again and again (live, or with --seconds)");
+  app.add_option("--mute", options.mute, "leave these channels (1 to 8) out of the output, e.g. 1,3")
+      ->delimiter(',')
+      ->check(CLI::Range(1, 8));
+  app.add_option("--gain", options.gainDb, "amplify the output by this many dB, -40 to 40; clipped samples are counted")
+      ->check(CLI::Range(-40.0, 40.0));
+  app.add_option("--stereo", options.stereoPercent,
+                 "stereo width in percent: 0 mono, 100 the card's pans (the default), up to 200 wider")
+      ->check(CLI::Range(0, 200));
+  int parsed =
+      frontend::ParseCommandLine(app, argc, argv, "modplay", modplay::kExitUsage, modplay::kExitWriteFailed);
+  if (parsed >= 0) return parsed;
+
+  if (!options.playlist.empty()) {
+    std::string error;
+    std::vector<std::string> listed = modplay::ReadPlaylist(options.playlist, error);
+    if (!error.empty()) {
+      std::fprintf(stderr, "modplay: %s\n", error.c_str());
+      return modplay::kExitCannotOpen;
+    }
+    options.modules.insert(options.modules.end(), listed.begin(), listed.end());
+  }
+  if (options.modules.empty()) {
+    std::fprintf(stderr, "modplay: no module given (a file, or --playlist)\n");
+    return modplay::kExitUsage;
+  }
+  bool render = !options.wav.empty() || !options.output.empty();
+  if (render && options.modules.size() > 1) {
+    std::fprintf(stderr, "modplay: a render to a file takes one module; %zu were given\n", options.modules.size());
+    return modplay::kExitUsage;
+  }
+  if (options.loop && render && options.seconds == 0) {
+    std::fprintf(stderr, "modplay: --loop with a file to render would render without end: give --seconds\n");
+    return modplay::kExitUsage;
+  }
+  if (!options.output.empty() && !modplay::SoundFile::UnknownFormat(options.output).empty()) {
+    std::fprintf(stderr, "modplay: %s\n", modplay::SoundFile::UnknownFormat(options.output).c_str());
+    return modplay::kExitUsage;
+  }
   modplay::CatchStopSignals();
-  int code = options.wav.empty() ? modplay::PlayLive(options) : modplay::RenderWav(options);
+  // Each file in turn; a file that cannot be played is told and passed over,
+  // and the exit code is the last such file's.
+  int code = modplay::kExitPlayed;
+  for (size_t i = 0; i < options.modules.size() && modplay::stopSignal.load() == 0;) {
+    options.module = options.modules[i];
+    modplay::FileStep step;
+    int result = PlayModule(options, render, step);
+    if (result != modplay::kExitPlayed) code = result;
+    if (step == modplay::FileStep::kQuit || result >= 128 || result == modplay::kExitWriteFailed) break;
+    if (step == modplay::FileStep::kPrevious) {
+      if (i > 0) --i;
+    } else {
+      ++i;
+    }
+  }
   frontend::QuitSdl();
   return code;
 }

@@ -2,9 +2,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cmath>
 #include <filesystem>
 
 #include "frontends/common/process_setup.h"
+#include "modplay_program/modplay_program.h"
 
 namespace modplay {
 
@@ -24,14 +26,27 @@ machine::MachineConfig ConfigFor(const Options& options, std::string& dosName) {
   return config;
 }
 
-WatchOptions WatchFor(const Options& options, std::FILE* lines) {
-  WatchOptions watch;
-  watch.out = lines;
-  watch.rows = options.rows;
-  watch.ticks = options.ticks;
-  watch.stopAtMs = uint32_t(options.seconds * 1000.0 + 0.5);
-  watch.capMs = options.seconds > 0 ? 0 : uint32_t(options.capSeconds * 1000.0 + 0.5);
-  return watch;
+ProgramRequest RequestFor(const Options& options, const std::string& dosName) {
+  ProgramRequest request;
+  request.dosName = dosName;
+  request.stopAtMs = uint32_t(options.seconds * 1000.0 + 0.5);
+  request.markTicks = options.ticks;
+  request.force = options.force;
+  request.startOrder = uint8_t(options.startOrder);
+  request.rounds = options.loop ? 0 : uint8_t(options.repeat);
+  return request;
+}
+
+void ApplyListening(const Options& options, machine::Gf1& card, OutputShaping& output) {
+  for (int channel : options.mute) card.SetVoiceMuted(uint32_t(channel - 1), true);
+  output.SetGain(std::pow(10.0, options.gainDb / 20.0));
+  output.SetWidth(options.stereoPercent);
+}
+
+void TellClipping(const Options& options, const OutputShaping& output) {
+  if (output.Clipped())
+    std::fprintf(stderr, "modplay: %llu samples clipped at a gain of %+.1f dB\n", (unsigned long long)output.Clipped(),
+                 options.gainDb);
 }
 
 bool RunOutputs::Open(const Options& options, machine::Machine& m) {
@@ -59,30 +74,31 @@ std::string RunOutputs::Close(machine::Machine& m) {
   return traceFailure.empty() ? linesFailure : traceFailure;
 }
 
-int Finish(const Options& options, const machine::ProgramResult& program, const DriverResult& driver,
-           const std::string& outputFailure) {
+int Finish(const Options& options, const machine::ProgramResult& program, const std::string& outputFailure) {
   if (program.reason == machine::StopReason::kFault) {
     std::fprintf(stderr, "modplay: the virtual PC stopped: %s\n", program.fault.c_str());
     return kExitFault;
   }
-  switch (driver.loadResult) {
-    case 0: break;
-    case 1:
+  int signal = stopSignal.load();
+  switch (program.reason == machine::StopReason::kExited ? program.exitCode : 0) {
+    case modplay_program::kExitPlayed: break;
+    case modplay_program::kExitCannotOpen:
       std::fprintf(stderr, "modplay: cannot open %s\n", options.module.c_str());
       return kExitCannotOpen;
-    case 3:
+    case modplay_program::kExitNoMemory:
       std::fprintf(stderr, "modplay: %s needs more memory than DOS has free\n", options.module.c_str());
       return kExitNoMemory;
+    case modplay_program::kExitNotAModule:
+      std::fprintf(stderr, "modplay: %s is not a module this player plays\n", options.module.c_str());
+      return kExitNotAModule;
     default:
-      std::fprintf(stderr, "modplay: %s could not be loaded (result %u)\n", options.module.c_str(),
-                   unsigned(driver.loadResult));
-      return kExitCannotOpen;
+      std::fprintf(stderr, "modplay: the program in the virtual PC ended with exit code %d\n", program.exitCode);
+      return kExitFault;
   }
   if (!outputFailure.empty()) {
     std::fprintf(stderr, "modplay: %s; the run stopped there\n", outputFailure.c_str());
     return kExitWriteFailed;
   }
-  int signal = stopSignal.load();
   return signal ? 128 + signal : kExitPlayed;
 }
 

@@ -1,75 +1,93 @@
 // Rendering to a WAV file on the emulated clock alone, as fast as the host
 // allows, with a progress bar on a terminal.
 #include <cstdio>
+#include <set>
 
 #include "frontends/common/progress.h"
-#include "frontends/common/wav_writer.h"
 #include "frontends/modplay/run_common.h"
+#include "frontends/modplay/song_frames.h"
+#include "frontends/modplay/song_lines.h"
+#include "frontends/modplay/sound_file.h"
 #include "machine/pc/standard_pc.h"
-#include "platform/runtime.h"
 
 namespace modplay {
 
 namespace {
 
-// Keeps the card's frames from the moment the song starts.
-class WavSink : public machine::AudioSink {
+// Emulated time between two looks at the program's marks.
+constexpr machine::Clocks kSpan = machine::kPitHz / 20;
+
+// How far through the song a run is, 0..1: by the time asked for, else by
+// the order entries the song has reached.
+class SongProgress {
  public:
-  explicit WavSink(frontend::WavWriter& wav) : wav_(wav) {}
-  void Frames(const int16_t* lr, size_t frames, uint32_t) override {
-    if (recording && !wav_.Write(lr, frames)) failed = true;
+  SongProgress(const Options& options, int songLength) : stopAtMs_(uint32_t(options.seconds * 1000.0 + 0.5)), length_(songLength) {}
+  void See(const std::vector<SongEvent>& events) {
+    for (const SongEvent& e : events) {
+      if (e.kind != SongEvent::kRow) continue;
+      ms_ = e.ms;
+      orders_.insert(e.order);
+    }
   }
-  bool recording = false;
-  bool failed = false;
+  double Fraction() const {
+    if (stopAtMs_) return double(ms_) / stopAtMs_;
+    return length_ > 0 ? double(orders_.size()) / length_ : 0;
+  }
+  uint32_t Ms() const { return ms_; }
 
  private:
-  frontend::WavWriter& wav_;
+  uint32_t stopAtMs_;
+  int length_;
+  uint32_t ms_ = 0;
+  std::set<uint8_t> orders_;
 };
 
 }  // namespace
 
-int RenderWav(const Options& options) {
+int RenderWav(const Options& options, int songLength) {
   std::string dosName;
   machine::StandardPc pc(ConfigFor(options, dosName), machine::Gf1::kDefaultBasePort);
   RunOutputs outputs;
   if (!outputs.Open(options, pc.machine)) return kExitWriteFailed;
 
-  frontend::WavWriter wav;
-  std::string error = wav.Open(options.wav, 44100);
+  SoundFile wav;
+  const std::string& path = options.output.empty() ? options.wav : options.output;
+  std::string error = wav.Open(path, 44100, options.output.empty());
   if (!error.empty()) {
     std::fprintf(stderr, "modplay: %s\n", error.c_str());
     return kExitWriteFailed;
   }
-  WavSink sink(wav);
-  pc.card.SetSink(&sink);
+  SongFrames song([&](const int16_t* lr, size_t frames) { return wav.Write(lr, frames); });
+  OutputShaping output(song);
+  pc.card.SetSink(&output);
+  ApplyListening(options, pc.card, output);
 
-  SongWatch watch(WatchFor(options, outputs.lines.Stream()));
+  ProgramSession session(pc.machine, RequestFor(options, dosName));
   frontend::ProgressBar progress("modplay");
+  SongProgress position(options, songLength);
   uint32_t shownMs = 0;
-  DriverResult driver;
-  machine::ProgramResult program = pc.machine.Run(platform::AsProgram([&] {
-    driver = PlayModule(
-        pc.machine, dosName, watch,
-        [&] { return stopSignal.load() != 0 || sink.failed || !outputs.Failure().empty(); },
-        [&] {
-          pc.card.RunUntil(pc.machine.Now());  // the load's time stays out of the file
-          sink.recording = true;
-        },
-        [&] {
-          if (watch.Ms() < shownMs + 250) return;
-          shownMs = watch.Ms();
-          char detail[32];
-          std::snprintf(detail, sizeof detail, "%u:%02u", shownMs / 60000, shownMs / 1000 % 60);
-          progress.Show(watch.Progress(), detail);
-        });
-  }));
-  pc.card.RunUntil(pc.machine.Now());
+  bool written = true;
+  for (bool running = true; running;) {
+    running = pc.machine.RunFor(kSpan);
+    std::vector<SongEvent> events = session.TakeEvents();
+    WriteSongLines(events, options.rows, options.ticks, outputs.lines.Stream());
+    written = song.EndSpan(events, pc.machine.Now()) && written;
+    position.See(events);
+    if (!options.quiet && position.Ms() >= shownMs + 250) {
+      shownMs = position.Ms();
+      char detail[32];
+      std::snprintf(detail, sizeof detail, "%u:%02u", shownMs / 60000, shownMs / 1000 % 60);
+      progress.Show(position.Fraction(), detail);
+    }
+    if (running && (stopSignal.load() != 0 || !written || !outputs.Failure().empty())) pc.machine.RequestQuit();
+  }
   std::string failure = wav.Close();
   std::string textFailure = outputs.Close(pc.machine);
   if (failure.empty()) failure = textFailure;
   progress.Finish();
-  if (!driver.started && options.wav != "-") std::remove(options.wav.c_str());
-  return Finish(options, program, driver, failure);
+  if (!options.quiet) TellClipping(options, output);
+  if (!song.Started() && path != "-") std::remove(path.c_str());
+  return Finish(options, pc.machine.Result(), failure);
 }
 
 }  // namespace modplay

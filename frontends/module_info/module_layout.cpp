@@ -17,24 +17,6 @@ std::string NameAt(const uint8_t* at, size_t size) {
 
 }  // namespace
 
-uint64_t ModuleLayout::SampleBytesRead() const {
-  uint64_t total = 0;
-  for (const SampleHeader& s : samples)
-    if (s.length > 4) total += s.length;
-  return total;
-}
-
-int ChannelsOfSignature(std::span<const uint8_t, 4> signature) {
-  struct Known {
-    char text[5];
-    int channels;
-  };
-  static constexpr Known kKnown[] = {{"M.K.", 4}, {"FLT4", 4}, {"6CHN", 6}, {"8CHN", 8}, {"OCTA", 8}};
-  for (const Known& k : kKnown)
-    if (std::memcmp(signature.data(), k.text, 4) == 0) return k.channels;
-  return 0;
-}
-
 ModuleLayout ReadLayout(std::span<const uint8_t> bytes, bool has31Samples) {
   ModuleLayout layout;
   const uint8_t* b = bytes.data();
@@ -43,7 +25,8 @@ ModuleLayout ReadLayout(std::span<const uint8_t> bytes, bool has31Samples) {
   layout.headerBytes = has31Samples ? 1084 : 600;
   if (has31Samples) {
     layout.signature.assign(reinterpret_cast<const char*>(b + 1080), 4);
-    layout.channels = ChannelsOfSignature(bytes.subspan<1080, 4>());
+    const std::string& sig = layout.signature;
+    layout.channels = sig == "6CHN" ? 6 : (sig == "8CHN" || sig == "OCTA") ? 8 : 4;
   }
   for (int s = 0; s < layout.sampleCount; ++s) {
     const uint8_t* h = b + 20 + 30 * s;

@@ -30,17 +30,9 @@ struct ModuleLayout {
   uint8_t orders[128] = {};
   int patternCount = 0;  // the highest of all 128 order entries, plus one, as the loader counts
   std::vector<SampleHeader> samples;
-
-  uint32_t PatternBytes() const { return uint32_t(patternCount) * 64u * uint32_t(channels) * 4u; }
-  // Sample bytes the loader reads from the file: it passes over samples of
-  // two words or fewer.
-  uint64_t SampleBytesRead() const;
 };
 
-// The signatures the player knows, with their channel counts.
-int ChannelsOfSignature(std::span<const uint8_t, 4> signature);
-
-// Reads the layout; the bytes must hold its header (headerBytes).
+// Reads the layout of bytes that JudgeModule found a module of.
 ModuleLayout ReadLayout(std::span<const uint8_t> bytes, bool has31Samples);
 
 // One pattern cell as the player decodes it.

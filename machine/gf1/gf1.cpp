@@ -59,9 +59,19 @@ void Gf1::RenderUntil(Clocks now) {
 
 // The kernels add zero past the end of a run, so only the block's own
 // frames need clearing.
+void Gf1::SetVoiceMuted(uint32_t voice, bool muted) {
+  uint32_t bit = 1u << (voice % kVoices);
+  mutedVoices_ = muted ? mutedVoices_ | bit : mutedVoices_ & ~bit;
+  still_.known = false;
+}
+
 void Gf1::MixBlock(uint32_t frames) {
   std::fill_n(left_.begin(), frames, 0);
   std::fill_n(right_.begin(), frames, 0);
+  if (mutedVoices_) {
+    std::fill_n(mutedLeft_.begin(), frames, 0);
+    std::fill_n(mutedRight_.begin(), frames, 0);
+  }
   const bool running = reset_ & kRun;
   gf1::Voice::Constant constant;
   if (running && still_.known) {
@@ -78,14 +88,21 @@ void Gf1::MixBlock(uint32_t frames) {
           voice.AddStillOutput(memory_.data(), still.output);
           voice.WidenStillReads(still.readLow, still.readHigh);
         }
-        constant.left += still.output.left;
-        constant.right += still.output.right;
+        if (!(mutedVoices_ >> v & 1)) {
+          constant.left += still.output.left;
+          constant.right += still.output.right;
+        }
         low = std::min(low, still.readLow);
         high = std::max(high, still.readHigh);
       } else {
         allStill = false;
         still.memoryWrites = kUnknown;
-        voice.Mix(memory_.data(), left_.data(), right_.data(), frames, constant);
+        if (mutedVoices_ >> v & 1) {
+          gf1::Voice::Constant unheard;
+          voice.Mix(memory_.data(), mutedLeft_.data(), mutedRight_.data(), frames, unheard);
+        } else {
+          voice.Mix(memory_.data(), left_.data(), right_.data(), frames, constant);
+        }
       }
     }
     if (allStill) still_ = {true, constant, low, high};

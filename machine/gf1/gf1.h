@@ -63,6 +63,9 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   // Output rate in frames a second, rounded to the nearest Hz.
   uint32_t OutputRate() const;
   uint64_t FramesRendered() const { return framesRendered_; }
+  // A listener's control, not the chip's: a muted voice runs on as before
+  // and is left out of the output.
+  void SetVoiceMuted(uint32_t voice, bool muted);
 
   uint8_t In8(uint16_t port, Clocks now) override;
   void Out8(uint16_t port, uint8_t value, Clocks now) override;
@@ -150,6 +153,9 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   uint64_t memoryWrites_ = 0;
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> left_{};
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> right_{};
+  uint32_t mutedVoices_ = 0;
+  std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> mutedLeft_{};  // where muted voices mix
+  std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> mutedRight_{};
   static constexpr uint32_t kOutputFrames = 16 * gf1::kMaxRun;
   std::array<int16_t, 2 * kOutputFrames> out_{};  // interleaved, not yet delivered
   uint32_t pending_ = 0;

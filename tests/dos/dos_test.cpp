@@ -154,7 +154,7 @@ struct Rendered {
 };
 
 // The module on the virtual PC (modplay --wav --rows) and on DOSBox
-// (MODPLAY.COM with a row log), for the same number of seconds.
+// (MODPLAY.COM printing its rows), for the same number of seconds.
 void PlayBoth(const std::vector<uint8_t>& module, int seconds, Rendered& host, Rendered& dos) {
   HostFolder folder;
   std::string path = folder.Put("song.mod", module);
@@ -168,11 +168,10 @@ void PlayBoth(const std::vector<uint8_t>& module, int seconds, Rendered& host, R
   DosBoxRun run;
   run.Put("SONG.MOD", module);
   run.CopyIn("MODPLAY.COM", MODPLAY_COM);
-  run.Command("MODPLAY SONG.MOD " + std::to_string(seconds) + " ROWS.TXT > OUT.TXT");
+  run.Command("MODPLAY /R SONG.MOD " + std::to_string(seconds) + " > ROWS.TXT");
   DosBoxResult r = run.Run(seconds + 30);
   ASSERT_TRUE(r.finished) << r.dosboxLog;
-  ASSERT_EQ(r.exitCodes, std::vector<int>{0}) << run.Text("OUT.TXT");
-  EXPECT_EQ(run.Text("OUT.TXT"), "");
+  ASSERT_EQ(r.exitCodes, std::vector<int>{0}) << run.Text("ROWS.TXT");
   dos.rows = run.Text("ROWS.TXT");
   dos.sound = std::move(r.sound);
 }
@@ -338,15 +337,29 @@ TEST_F(DosBox, ABusySongLogsTheSameRowsAtTheSameLevels) {
               100 * (stretch - 1), worst);
 }
 
+// The same program refuses on both hosts what is not a module it plays.
 TEST_F(DosBox, ModplayRefusesWhatItCannotPlay) {
+  std::vector<uint8_t> junk(3000);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = uint8_t(i * 7919 >> 3 ^ i);
+  std::vector<uint8_t> sine = SineModule();
+  std::vector<uint8_t> head(sine.begin(), sine.begin() + 600);
   DosBoxRun run;
+  HostFolder host;
   run.CopyIn("MODPLAY.COM", MODPLAY_COM);
-  run.Put("SINE.MOD", SineModule());
-  struct Case { const char* command; int exitCode; const char* says; };
+  for (const auto& [name, bytes] : {std::pair<std::string, std::vector<uint8_t>>{"SINE.MOD", sine},
+                                    {"JUNK.MOD", junk}, {"EMPTY.MOD", {}}, {"HEAD.MOD", head}}) {
+    run.Put(name, bytes);
+    host.Put(name, bytes);
+  }
+  struct Case { const char* command; int exitCode; const char* says; const char* hostFile; };
   const Case cases[] = {
-      {"MODPLAY", 4, "MODPLAY: usage: MODPLAY FILE.MOD SECONDS [LOG]\n"},
-      {"MODPLAY SINE.MOD 0", 4, "MODPLAY: usage: MODPLAY FILE.MOD SECONDS [LOG]\n"},
-      {"MODPLAY ABSENT.MOD 1", 1, "MODPLAY: cannot open ABSENT.MOD\n"},
+      {"MODPLAY", 4, "MODPLAY: usage: MODPLAY [/F] [/T] [/R] [/O:ORDER] [/P:ROUNDS] FILE.MOD [SECONDS]\n", nullptr},
+      {"MODPLAY SINE.MOD 0", 4, "MODPLAY: usage: MODPLAY [/F] [/T] [/R] [/O:ORDER] [/P:ROUNDS] FILE.MOD [SECONDS]\n", nullptr},
+      {"MODPLAY ABSENT.MOD 1", 1, "MODPLAY: cannot open ABSENT.MOD\n", nullptr},
+      {"MODPLAY JUNK.MOD 1", 7, "MODPLAY: not a module this player plays: JUNK.MOD\n", "JUNK.MOD"},
+      {"MODPLAY EMPTY.MOD 1", 7, "MODPLAY: empty file: EMPTY.MOD\n", "EMPTY.MOD"},
+      {"MODPLAY HEAD.MOD 1", 7, "MODPLAY: cut short in its header: HEAD.MOD\n", "HEAD.MOD"},
+      {"MODPLAY /F JUNK.MOD 1", 0, "", nullptr},
   };
   for (size_t i = 0; i < std::size(cases); ++i)
     run.Command(std::string(cases[i].command) + " > OUT" + std::to_string(i) + ".TXT");
@@ -355,6 +368,10 @@ TEST_F(DosBox, ModplayRefusesWhatItCannotPlay) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(r.exitCodes[i], cases[i].exitCode) << cases[i].command;
     EXPECT_EQ(run.Text("OUT" + std::to_string(i) + ".TXT"), cases[i].says) << cases[i].command;
+    if (!cases[i].hostFile) continue;
+    HostRun reference = RunHost(std::string(MODPLAY_HOST) + " " + host.Path() + "/" + cases[i].hostFile + " --wav " +
+                                host.Path() + "/out.wav");
+    EXPECT_EQ(reference.exitCode, cases[i].exitCode) << "host modplay, " << cases[i].hostFile;
   }
 }
 

@@ -1,0 +1,84 @@
+#include "frontends/modplay/module_gate.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "frontends/module_info/info_text.h"
+#include "frontends/module_info/module_check.h"
+#include "frontends/modplay/run_common.h"
+#include "frontends/modplay/song_length.h"
+
+namespace modplay {
+
+namespace {
+
+std::string Name(const Options& options) { return std::filesystem::path(options.module).filename().string(); }
+
+// "3:25.120", from emulated clocks.
+std::string Duration(machine::Clocks clocks) {
+  uint64_t ms = (clocks * 1000 + machine::kPitHz / 2) / machine::kPitHz;
+  char text[32];
+  std::snprintf(text, sizeof text, "%u:%02u.%03u", unsigned(ms / 60000), unsigned(ms / 1000 % 60), unsigned(ms % 1000));
+  return text;
+}
+
+std::optional<machine::Clocks> LengthOf(const Options& options) {
+  std::string dosName;
+  machine::MachineConfig config = ConfigFor(options, dosName);
+  return SongLength(config, RequestFor(options, dosName));
+}
+
+std::string LengthText(const std::optional<machine::Clocks>& length) {
+  return length ? Duration(*length) : std::string("unknown (the module does not load)");
+}
+
+}  // namespace
+
+GateResult CheckModuleFile(const Options& options) {
+  GateResult result;
+  std::ifstream in(options.module, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad()) {
+    std::fprintf(stderr, "modplay: cannot read %s\n", options.module.c_str());
+    result.exitCode = kExitCannotOpen;
+    return result;
+  }
+  module_info::ModuleCheck check = module_info::CheckModule(bytes);
+  if (!check.layout) {
+    if (options.force && !options.info) return result;
+    std::fprintf(stderr, "modplay: %s: %s\n", Name(options).c_str(), check.refusal.c_str());
+    result.exitCode = kExitNotAModule;
+    return result;
+  }
+  if (!check.warning.empty() && !options.quiet)
+    std::fprintf(stderr, "modplay: %s: %s\n", Name(options).c_str(), check.warning.c_str());
+  if (options.verbose && !options.info)
+    for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout)))
+      std::fprintf(stderr, "modplay: %s\n", line.c_str());
+  if (options.info) {
+    for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout)))
+      std::printf("%s\n", line.c_str());
+    std::printf("duration: %s as this player plays it\n", LengthText(LengthOf(options)).c_str());
+    result.exitCode = std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitPlayed : kExitWriteFailed;
+    return result;
+  }
+  result.layout = std::move(check.layout);
+  return result;
+}
+
+SongFacts FactsOf(const Options& options, const GateResult& gate) {
+  SongFacts facts;
+  facts.layout = gate.layout;
+  facts.length = LengthOf(options);
+  return facts;
+}
+
+void TellModule(const Options& options, const module_info::ModuleLayout& layout,
+                const std::optional<machine::Clocks>& length) {
+  std::fprintf(stderr, "modplay: %s: \"%s\", %s, %s\n", Name(options).c_str(), layout.title.c_str(),
+               module_info::FormatName(layout).c_str(), LengthText(length).c_str());
+}
+
+}  // namespace modplay

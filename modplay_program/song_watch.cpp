@@ -1,0 +1,131 @@
+#include "modplay_program/song_watch.h"
+
+#include "modplay_program/modplay_marks.h"
+#include "platform/cpu.h"
+#include "platform/runtime.h"
+#include "player/player.h"
+#include "player/player_state.h"
+#include "player/tick_clock.h"
+
+namespace modplay_program {
+
+namespace {
+
+constexpr uint32_t kLongestRoundMs = 600000;
+constexpr uint16_t kRingSize = 256;  // a power of two
+constexpr uint8_t kRestartLimit = 0x78;
+
+platform::FarPtr playerVector;
+uint32_t stopAt;
+uint32_t longest;  // 0: no end
+uint8_t roundsLeft;
+uint8_t ticks;
+uint8_t over;
+uint8_t visited[128];
+RowStart ring[kRingSize];
+uint16_t ringHead;  // written by the interrupt
+uint16_t ringTail;  // by the foreground
+uint16_t markedSpeed;
+uint32_t markedStep;
+
+void End(EndReason reason) {
+  platform::StoreShared8(&over, 1);
+  platform::TraceMark(kMarkEnded, reason, 0);
+}
+
+// The order entry a pattern start took, from the position it started from.
+uint16_t OrderStarted(uint16_t orderBefore) {
+  uint16_t length = player::moduleHeader.songLength;
+  if (length > 128) length = 128;
+  if (orderBefore < length) return orderBefore;
+  uint8_t restart = player::moduleHeader.restartPos;
+  return restart < kRestartLimit ? restart : 0;
+}
+
+void KeepRowStart(uint32_t ms, uint8_t order, uint8_t row) {
+  uint16_t head = ringHead;
+  if (uint16_t(head - ringTail) == kRingSize) return;  // the foreground fell far behind; never at these rates
+  ring[head & (kRingSize - 1)] = RowStart{ms, order, row};
+  platform::StoreShared16(&ringHead, uint16_t(head + 1));
+}
+
+void MarkTick(uint32_t ms) {
+  platform::TraceMark(kMarkTick, uint16_t(ms), player::module.channelCount);
+  for (uint16_t c = 0; c < player::module.channelCount; ++c) {
+    const player::ChannelState& ch = player::channels[c];
+    platform::TraceMark(uint16_t(kMarkChannel + c), ch.period, ch.freqControl);
+    platform::TraceMark(uint16_t(kMarkVolume + c), ch.volume, 0);
+  }
+}
+
+// The player keeps its tempo as a 16.16 step of ticks per millisecond.
+void MarkPace() {
+  if (player::song.speed == markedSpeed && player::song.tickStep == markedStep) return;
+  markedSpeed = player::song.speed;
+  markedStep = player::song.tickStep;
+  uint32_t rate = ((markedStep >> 16) * 1000u + 0x8000u) >> 16;
+  platform::TraceMark(kMarkPace, markedSpeed, uint16_t(rate));
+}
+
+void AfterPlayer(uint16_t rowBefore, uint16_t orderBefore) {
+  uint32_t ms = player::tickClock.msCounter;
+  if (stopAt && ms >= stopAt) return End(kEndTimeUp);
+  if (!stopAt && longest && ms >= longest) return End(kEndLongest);
+  if (player::tickClock.subTick != 0) return;
+
+  bool rowStart = player::song.tickCountdown == player::song.speed;
+  if (rowStart && rowBefore >= 64) {
+    uint16_t order = OrderStarted(orderBefore);
+    if (visited[order] && !stopAt) {
+      if (roundsLeft == 1) return End(kEndOrderListPlayed);
+      if (roundsLeft) --roundsLeft;
+      for (uint8_t o = 0; o < 128; ++o) visited[o] = 0;
+    }
+    visited[order] = 1;
+  }
+  if (rowStart) {
+    uint8_t order = player::GetOrder(), row = player::GetRow();
+    MarkPace();
+    platform::TraceMark(kMarkRow, uint16_t(ms), uint16_t((order << 8) | row));
+    KeepRowStart(ms, order, row);
+  }
+  if (ticks) MarkTick(ms);
+}
+
+void Watch() {
+  uint16_t rowBefore = player::song.row;
+  uint16_t orderBefore = player::song.orderPos;
+  platform::ChainInterrupt(playerVector);
+  if (!over) AfterPlayer(rowBefore, orderBefore);
+}
+
+}  // namespace
+
+// Every start sets the whole watch: on the virtual PC one host process may
+// run the program more than once.
+void InstallSongWatch(uint32_t stopAtMs, uint8_t startOrder, uint8_t rounds, bool markTicks) {
+  stopAt = stopAtMs;
+  roundsLeft = rounds;
+  longest = kLongestRoundMs * rounds;
+  over = 0;
+  ringHead = ringTail = 0;
+  markedSpeed = 0;
+  markedStep = 0;
+  for (uint8_t order = 0; order < 128; ++order) visited[order] = order < startOrder ? 1 : 0;
+  ticks = markTicks ? 1 : 0;
+  platform::DisableInterrupts();
+  playerVector = platform::GetInterruptVector(player::kTimerVector);
+  platform::SetInterruptVector(player::kTimerVector, platform::HandlerAddress(Watch));
+  platform::EnableInterrupts();
+}
+
+bool SongOver() { return platform::LoadShared8(&over) != 0; }
+
+bool TakeRowStart(RowStart& row) {
+  if (ringTail == platform::LoadShared16(&ringHead)) return false;
+  row = ring[ringTail & (kRingSize - 1)];
+  ++ringTail;
+  return true;
+}
+
+}  // namespace modplay_program
