@@ -2,15 +2,15 @@
 # Installs the build into a temporary DESTDIR and checks the tree as a user
 # would meet it: the files, the programs run from there, the show finds its
 # installed data, and the manual pages render and cover every option.
-# Usage: install_test.sh BUILD_DIR VERSION EXPECTED_FILE_LIST
+# Usage: install_test.sh CMAKE BUILD_DIR VERSION EXPECTED_FILE_LIST
 set -u
-build=$1 version=$2 expected_files=$3
+cmake=$1 build=$2 version=$3 expected_files=$4
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-DESTDIR=$root/dest cmake --install "$build" --prefix /usr/local >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
+DESTDIR=$root/dest "$cmake" --install "$build" --prefix /usr/local >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
 prefix=$root/dest/usr/local
 
 # Exactly the programs, the data and the pages: no test, benchmark, fuzz or tool binary.
