@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "frontends/common/video_encoder.h"
+
 struct ShowOptions {
   bool headless = false;
   std::string recordDir;   // headless: where brontile.wav, brontile.mp4, events.tsv go
@@ -10,4 +12,5 @@ struct ShowOptions {
   bool fullscreen = false;
   std::string tracePorts;  // the port trace, if wanted
   double timeLimitSeconds = 600;  // headless: emulated seconds before giving up
+  int videoCrf = frontend::VideoEncoder::kDefaultCrf;  // the recording's x264 quality
 };

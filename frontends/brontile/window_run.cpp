@@ -9,6 +9,7 @@
 
 #include "frontends/brontile/missing_card.h"
 #include "frontends/brontile/runs.h"
+#include "frontends/brontile/show_environment.h"
 #include "frontends/common/live_sound.h"
 #include "machine/pc/standard_pc.h"
 #include "show/show.h"
@@ -44,7 +45,7 @@ int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   SDL_RenderSetLogicalSize(renderer, 640, 480);
 
   machine::MachineConfig config;
-  config.environment = machine::HostEnvironment();
+  config.environment = ShowEnvironment();
   machine::StandardPc pc(config);
 
   if (trace.Stream()) pc.machine.Bus().SetTrace(trace.Stream());

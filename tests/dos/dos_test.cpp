@@ -58,6 +58,18 @@ class HostFolder {
   std::string path_;
 };
 
+// After a program that took the timer: vector 08h is the one before it
+// (PROBE VECTOR's BEFORE.TXT and AFTER.TXT), and the BIOS counts 36 or 37
+// ticks over 140 of DOSBox's retraces, two seconds of its emulated time
+// (PROBE CLOCK's CLOCK.TXT): the PIT divides by 65,536 again.
+void ExpectTheBiosTimerIsBack(const DosBoxRun& run) {
+  EXPECT_FALSE(run.Text("BEFORE.TXT").empty());
+  EXPECT_EQ(run.Text("AFTER.TXT"), run.Text("BEFORE.TXT"));
+  int ticks = std::atoi(run.Text("CLOCK.TXT").c_str());
+  EXPECT_GE(ticks, 36) << run.Text("CLOCK.TXT");
+  EXPECT_LE(ticks, 37) << run.Text("CLOCK.TXT");
+}
+
 class DosBox : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,12 +110,14 @@ TEST_F(DosBox, MissingPictureFileIsRuntimeError2AndTheBiosClockRunsOnAtItsRate) 
   run.Put("BRONTILE.MOD", show_test::FixtureModule());
   run.CopyIn("BRONTILE.COM", BRONTILE_COM);
   run.CopyIn("PROBE.COM", PROBE_COM);
+  run.Command("PROBE VECTOR > BEFORE.TXT");
   run.Command("BRONTILE > OUT.TXT");
+  run.Command("PROBE VECTOR > AFTER.TXT");
   run.Command("PROBE CLOCK > CLOCK.TXT");
   run.Command("PROBE MODE > MODE.TXT");
   DosBoxResult r = run.Run(40);
   ASSERT_TRUE(r.finished) << r.dosboxLog;
-  EXPECT_EQ(r.exitCodes, (std::vector<int>{2, 0, 0}));
+  EXPECT_EQ(r.exitCodes, (std::vector<int>{0, 2, 0, 0, 0}));
 
   HostFolder host;
   show_test::WriteFixtureFiles(host.Path(), true, false);
@@ -112,11 +126,7 @@ TEST_F(DosBox, MissingPictureFileIsRuntimeError2AndTheBiosClockRunsOnAtItsRate) 
   EXPECT_NE(reference.out.find("Runtime error 002 at 0003:"), std::string::npos) << reference.out;
   EXPECT_EQ(run.Text("OUT.TXT"), reference.out);
 
-  // 18.2 ticks a second: the BIOS handler is back on vector 08h and the PIT
-  // divides by 65,536 again.
-  int ticks = std::atoi(run.Text("CLOCK.TXT").c_str());
-  EXPECT_GE(ticks, 34) << run.Text("CLOCK.TXT");
-  EXPECT_LE(ticks, 39) << run.Text("CLOCK.TXT");
+  ExpectTheBiosTimerIsBack(run);
   EXPECT_EQ(run.Text("MODE.TXT"), "3\n");
 }
 
@@ -125,15 +135,15 @@ TEST_F(DosBox, CtrlCStopsThePlayerAndEndsWithExitCode255) {
   run.Put("SINE.MOD", SineModule());
   run.CopyIn("BREAK.COM", BREAK_COM);
   run.CopyIn("PROBE.COM", PROBE_COM);
+  run.Command("PROBE VECTOR > BEFORE.TXT");
   run.Command("BREAK SINE.MOD > OUT.TXT");
+  run.Command("PROBE VECTOR > AFTER.TXT");
   run.Command("PROBE CLOCK > CLOCK.TXT");
   DosBoxResult r = run.Run(40);
   ASSERT_TRUE(r.finished) << r.dosboxLog;
-  EXPECT_EQ(r.exitCodes, (std::vector<int>{255, 0}));
+  EXPECT_EQ(r.exitCodes, (std::vector<int>{0, 255, 0, 0}));
   EXPECT_EQ(run.Text("OUT.TXT"), "player stopped\n");
-  int ticks = std::atoi(run.Text("CLOCK.TXT").c_str());
-  EXPECT_GE(ticks, 34) << run.Text("CLOCK.TXT");
-  EXPECT_LE(ticks, 39) << run.Text("CLOCK.TXT");
+  ExpectTheBiosTimerIsBack(run);
 }
 
 // --- modplay ----------------------------------------------------------------
