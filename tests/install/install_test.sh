@@ -32,11 +32,19 @@ for program in brontile modplay; do
   done
 done
 
-# The wrapper makes the caller's relative paths absolute: it must know every
-# option that takes one.
-for option in $("$prefix/bin/brontile" --help | grep -oE '^ +--[^ ]+ [A-Z]+:PATH' | grep -oE -- '--[^ ]+'); do
-  grep -qE -- "^path_options=\\(.*$option( |\\))" "$prefix/bin/brontile" || fail "the brontile wrapper does not take $option as a path"
-done
+# The wrapper makes the caller's relative paths absolute and records into the
+# caller's folder without a display: it must know every option that takes a
+# path and every one that makes or needs a recording.
+help=$("$prefix/bin/brontile" --help)
+wrapper_knows() {  # LIST_NAME OPTIONS...
+  local list=$1 option
+  shift
+  for option in "$@"; do
+    grep -qE -- "^$list=\\(.*$option( |\\))" "$prefix/bin/brontile" || fail "the brontile wrapper's $list lacks $option"
+  done
+}
+wrapper_knows path_options $(grep -oE -- '--[^ ]+ [A-Z]+:PATH' <<<"$help" | cut -d' ' -f1)
+wrapper_knows recording_options --headless --record $(grep -oE -- '--[^ ]+( [^ ]+)? Needs: --record' <<<"$help" | cut -d' ' -f1)
 
 # The show from folders the user might be in. Exit code 124 (the time limit
 # reached) means the show had both files; 2 is its runtime error for the
@@ -56,6 +64,9 @@ run_show "$root/headless" 124 --headless --record rec
 [ -s "$root/headless/rec/brontile.wav" ] || fail "--record rec did not land in the caller's folder"
 [ ! -e "$prefix/share/brontile/rec" ] && [ ! -e "$prefix/share/brontile/brontile-recording" ] ||
   fail "a recording was written into the installed data's folder"
+(cd "$root/headless" && "$prefix/bin/brontile" --headless --time-limit 1 --trace-ports - 2>/dev/null | grep -q out8) ||
+  fail "--trace-ports - did not write to standard output"
+[ ! -e "$root/headless/-" ] && [ ! -e "$prefix/share/brontile/-" ] || fail "--trace-ports - wrote a file named -"
 # A folder holding the show's module is the show's folder, as on DOS.
 cp "$build/data/brontile.mod" "$root/own_module/"
 run_show "$root/own_module" 2 --headless
