@@ -43,8 +43,10 @@ wrapper_knows() {  # LIST_NAME OPTIONS...
     grep -qE -- "^$list=\\(.*$option( |\\))" "$prefix/bin/brontile" || fail "the brontile wrapper's $list lacks $option"
   done
 }
-wrapper_knows path_options $(grep -oE -- '--[^ ]+ [A-Z]+:PATH' <<<"$help" | cut -d' ' -f1)
-wrapper_knows recording_options --headless --record $(grep -oE -- '--[^ ]+( [^ ]+)? Needs: --record' <<<"$help" | cut -d' ' -f1)
+mapfile -t taking_paths < <(grep -oE -- '--[^ ]+ [A-Z]+:PATH' <<<"$help" | cut -d' ' -f1)
+mapfile -t needing_record < <(grep -oE -- '--[^ ]+( [^ ]+)? Needs: --record' <<<"$help" | cut -d' ' -f1)
+wrapper_knows path_options "${taking_paths[@]}"
+wrapper_knows recording_options --headless --record "${needing_record[@]}"
 
 # The show from folders the user might be in. Exit code 124 (the time limit
 # reached) means the show had both files; 2 is its runtime error for the
@@ -62,11 +64,12 @@ run_show "$root/empty" 124 --trace-ports=ports.txt
 [ -s "$root/empty/brontile-recording/events.tsv" ] || fail "the default recording did not land in the caller's folder"
 run_show "$root/headless" 124 --headless --record rec
 [ -s "$root/headless/rec/brontile.wav" ] || fail "--record rec did not land in the caller's folder"
-[ ! -e "$prefix/share/brontile/rec" ] && [ ! -e "$prefix/share/brontile/brontile-recording" ] ||
+if [ -e "$prefix/share/brontile/rec" ] || [ -e "$prefix/share/brontile/brontile-recording" ]; then
   fail "a recording was written into the installed data's folder"
+fi
 (cd "$root/headless" && "$prefix/bin/brontile" --headless --time-limit 1 --trace-ports - 2>/dev/null | grep -q out8) ||
   fail "--trace-ports - did not write to standard output"
-[ ! -e "$root/headless/-" ] && [ ! -e "$prefix/share/brontile/-" ] || fail "--trace-ports - wrote a file named -"
+if [ -e "$root/headless/-" ] || [ -e "$prefix/share/brontile/-" ]; then fail "--trace-ports - wrote a file named -"; fi
 # A folder holding the show's module is the show's folder, as on DOS.
 cp "$build/data/brontile.mod" "$root/own_module/"
 run_show "$root/own_module" 2 --headless
