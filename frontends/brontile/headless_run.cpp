@@ -22,6 +22,7 @@
 #include "frontends/common/wav_writer.h"
 #include "machine/pc/standard_pc.h"
 #include "machine/vga/retrace_timing.h"
+#include "platform/runtime.h"
 #include "show/show.h"
 
 namespace {
@@ -168,7 +169,7 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
     if (events.OnMark(now, what, a, b)) events.Progress(now);
   });
 
-  machine::ProgramResult result = pc.machine.Run(ShowMain);
+  machine::ProgramResult result = pc.machine.Run(platform::AsProgram(ShowMain));
   machine::Clocks end = pc.machine.Now();
   pc.card.RunUntil(end);
   if (!dir.empty() && checkOutputs()) {

@@ -75,6 +75,15 @@ int main(int argc, char** argv) {
   app.add_option("--scale", options.scale, "window size in multiples of 320 x 240, 1 to 8")
       ->check(frontend::WholeNumberFromTo(1, 8));
   app.add_flag("--fullscreen", options.fullscreen, "fill the screen");
+  app.add_option("--frame-log", options.frameLog,
+                 "window: write a line for every frame shown: its retrace, its emulated time and the emulated "
+                 "time being heard, in ms")
+      ->check(frontend::NotEmpty())
+      ->excludes(app.get_option("--headless"))
+      ->excludes(app.get_option("--record"));
+  app.footer("Keys in the window: P or Pause pauses and resumes; F12 saves the frame shown as brontile-NNNNNN.png "
+             "in the current folder; F11 or Alt+Enter toggles full screen; + and - change the volume; Escape ends "
+             "the show; Ctrl-C and Ctrl-Break reach the program.");
   app.add_option("--trace-ports", options.tracePorts, "write every port access of the virtual PC to this file; - is standard output")
       ->check(frontend::NotEmpty());
   app.add_option("--time-limit", options.timeLimitSeconds, "headless: give up after this many emulated seconds, 1 to 24,000")

@@ -5,6 +5,7 @@
 #include "frontends/common/live_sound.h"
 #include "frontends/modplay/run_common.h"
 #include "machine/pc/standard_pc.h"
+#include "platform/runtime.h"
 
 namespace modplay {
 
@@ -24,11 +25,11 @@ int PlayLive(const Options& options) {
 
   SongWatch watch(WatchFor(options, outputs.lines.Stream()));
   DriverResult driver;
-  pc.machine.Start([&] {
+  pc.machine.Start(platform::AsProgram([&] {
     driver = PlayModule(
         pc.machine, dosName, watch, [&] { return stopSignal.load() != 0 || !outputs.Failure().empty(); }, [] {},
         [] {});
-  });
+  }));
   sound.RunProgram(pc.machine, [] {});
   std::string failure = outputs.Close(pc.machine);
   return Finish(options, pc.machine.Result(), driver, failure);

@@ -6,6 +6,7 @@
 #include "frontends/common/wav_writer.h"
 #include "frontends/modplay/run_common.h"
 #include "machine/pc/standard_pc.h"
+#include "platform/runtime.h"
 
 namespace modplay {
 
@@ -46,7 +47,7 @@ int RenderWav(const Options& options) {
   frontend::ProgressBar progress("modplay");
   uint32_t shownMs = 0;
   DriverResult driver;
-  machine::ProgramResult program = pc.machine.Run([&] {
+  machine::ProgramResult program = pc.machine.Run(platform::AsProgram([&] {
     driver = PlayModule(
         pc.machine, dosName, watch,
         [&] { return stopSignal.load() != 0 || sink.failed || !outputs.Failure().empty(); },
@@ -61,7 +62,7 @@ int RenderWav(const Options& options) {
           std::snprintf(detail, sizeof detail, "%u:%02u", shownMs / 60000, shownMs / 1000 % 60);
           progress.Show(watch.Progress(), detail);
         });
-  });
+  }));
   pc.card.RunUntil(pc.machine.Now());
   std::string failure = wav.Close();
   std::string textFailure = outputs.Close(pc.machine);

@@ -3,7 +3,6 @@
 // full disk, signals, a display that is not there, a wrong ULTRASND, and
 // the recording's last second.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -12,6 +11,7 @@
 #include <sstream>
 
 #include "tests/frontends/program_run.h"
+#include "tests/show/png_reader.h"
 #include "tests/show/show_fixture.h"
 
 namespace {
@@ -237,7 +237,7 @@ TEST_F(BrontileCli, BadOptionValuesAreRefusedWithTheirRange) {
       {{"--record", "r", "--video-crf", "52"}, "from 0 to 51"}, {{"--record", "r", "--video-crf", "-1"}, "from 0 to 51"},
       {{"--record", "r", "--video-crf", "0x12"}, "from 0 to 51"}, {{"--video-crf", "20"}, "requires --record"},
       {{"--record", ""}, "--record: needs a file name"}, {{"--trace-ports", ""}, "--trace-ports: needs a file name"},
-      {{"--bogus"}, "--bogus"},
+      {{"--bogus"}, "--bogus"},                     {{"--frame-log", "f"}, "--headless excludes --frame-log"},
   };
   for (const Case& c : cases) {
     Outcome o = Headless(c.args);
@@ -443,24 +443,6 @@ TEST_F(BrontileCli, AMissingPictureFileIsNamedWithItsFolder) {
       << o.err;
 }
 
-struct Picture {
-  unsigned width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-Picture ReadPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Picture p;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-  image.format = PNG_FORMAT_RGB;
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return p;
-  p.width = image.width;
-  p.height = image.height;
-  return p;
-}
-
 // After the show, the recording holds the text screen the show returned to
 // (720 × 400) for one second, in the frames and in the sound.
 TEST_F(BrontileCli, TheRecordingHoldsTheFinalTextScreenForASecond) {
@@ -471,11 +453,11 @@ TEST_F(BrontileCli, TheRecordingHoldsTheFinalTextScreenForASecond) {
     last = std::max<uint64_t>(last, std::stoull(e.path().stem().string()));
   char name[32];
   std::snprintf(name, sizeof name, "rec/frames/%06llu.png", static_cast<unsigned long long>(last));
-  Picture end = ReadPng(Path(name));
+  frontend::RgbImage end = show_test::ReadPng(Path(name));
   std::snprintf(name, sizeof name, "rec/frames/%06llu.png", static_cast<unsigned long long>(last - 69));
-  Picture secondBefore = ReadPng(Path(name));
-  EXPECT_EQ(end.width, 720u);
-  EXPECT_EQ(end.height, 400u);
+  frontend::RgbImage secondBefore = show_test::ReadPng(Path(name));
+  EXPECT_EQ(end.width, 720);
+  EXPECT_EQ(end.height, 400);
   EXPECT_TRUE(end.rgb == secondBefore.rgb) << "70 frames (a second at 70.086 Hz) of the same screen";
 
   double wavSeconds = frontend_test::ReadWavSizes(Path("rec/brontile.wav")).dataBytes / 4 / 44100.0;

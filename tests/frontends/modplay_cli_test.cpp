@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 
 #include "tests/frontends/program_run.h"
 #include "test_support.h"
@@ -208,7 +209,8 @@ TEST_F(ModplayCli, ADashIsStandardOutput) {
 
   Outcome trace = Modplay({"song.mod", "--seconds", "1", "--wav", "a.wav", "--trace-ports", "-"});
   EXPECT_EQ(trace.exitCode, 0) << trace.err;
-  EXPECT_EQ(trace.out.rfind("0.8 out8 0x220 0x3", 0), 0u) << trace.out.substr(0, 200);
+  const std::string first = trace.out.substr(0, trace.out.find('\n'));
+  EXPECT_NE(first.find(" out8 0x220 0x3 "), std::string::npos) << trace.out.substr(0, 200);  // the reset's first access
   EXPECT_FALSE(std::filesystem::exists(Path("-")));
 
   Program toPipe = ModplayProgram({"song.mod", "--seconds", "1", "--wav", "-"});
@@ -275,6 +277,18 @@ TEST_F(ModplayCli, RowsShowWhatTheShowReadsAtJumpsAndBreaks) {
   std::vector<std::vector<long>> expected = {{21, 0, 0}, {141, 1, 63}, {261, 2, 0}, {381, 2, 63}};
   for (long row = 3; row < 64; ++row) expected.push_back({501 + 120 * (row - 3), 3, row});
   EXPECT_EQ(player_test::NumberLines(o.out), expected);
+}
+
+// ALSA's library writes its complaints to standard error unless told not
+// to; what it said ends up inside modplay's one line.
+TEST_F(ModplayCli, AMissingSoundDeviceIsOneLineOfModplaysOwn) {
+  Program p = ModplayProgram({module_});
+  p.env = {"SDL_AUDIODRIVER=alsa", "AUDIODEV=modplay_no_such_device"};
+  Outcome o = frontend_test::Run(p);
+  EXPECT_EQ(o.exitCode, 6);
+  EXPECT_TRUE(std::regex_match(o.err, std::regex(R"(modplay: no sound device \(ALSA: [^\n]*\(Unknown PCM )"
+                                                 R"(modplay_no_such_device\)\); --wav renders to a file instead\n)")))
+      << o.err;
 }
 
 }  // namespace

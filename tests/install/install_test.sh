@@ -34,7 +34,7 @@ done
 
 # The wrapper makes the caller's relative paths absolute and records into the
 # caller's folder without a display: it must know every option that takes a
-# path and every one that makes or needs a recording.
+# path and every one that makes, needs or excludes a recording.
 help=$("$prefix/bin/brontile" --help)
 wrapper_knows() {  # LIST_NAME OPTIONS...
   local list=$1 option
@@ -44,7 +44,7 @@ wrapper_knows() {  # LIST_NAME OPTIONS...
   done
 }
 mapfile -t taking_paths < <(grep -oE -- '--[^ ]+ [A-Z]+:PATH' <<<"$help" | cut -d' ' -f1)
-mapfile -t needing_record < <(grep -oE -- '--[^ ]+( [^ ]+)? Needs: --record' <<<"$help" | cut -d' ' -f1)
+mapfile -t needing_record < <(grep -oE -- '--[^ ]+( [^ ]+)? (Needs|Excludes):( --[^ ]+)* --record' <<<"$help" | cut -d' ' -f1)
 wrapper_knows path_options "${taking_paths[@]}"
 wrapper_knows recording_options --headless --record "${needing_record[@]}"
 

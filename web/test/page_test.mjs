@@ -22,7 +22,7 @@ for (const need of ['site', 'reference', 'data', 'browser'])
 if (!fs.existsSync(path.join(args.site, 'brontile.wasm')))
   throw new Error(`${args.site} holds no built page: run scripts/web first`);
 
-const kRetraces = [600, 1591];  // the first picture after its fade; the second scene's zoom
+const kRetraces = [600, 1663];  // the first picture after its fade; the second scene's zoom
 const kEnvelopeSeconds = 20;
 const kWindowSeconds = 0.05;
 
