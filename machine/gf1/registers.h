@@ -7,7 +7,9 @@
 // Staging's gus.h use them.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace machine::gf1 {
 
@@ -100,12 +102,18 @@ inline constexpr RegisterInfo kRegisters[] = {
 };
 
 // The register a selection reaches: itself, or for 0x80..0x8F the register it
-// reads; nullptr for a number the card does not use.
-constexpr const RegisterInfo* FindRegister(uint8_t select) {
+// reads; -1 for a number the card does not use. An index rather than a
+// pointer, so that sanitizer builds of gcc can still evaluate it at compile time.
+constexpr int RegisterIndex(uint8_t select) {
   const uint8_t r = select >= kReadSelect && select <= kReadSelect + 0x0F ? uint8_t(select - kReadSelect) : select;
-  for (const RegisterInfo& info : kRegisters)
-    if (info.number == r) return &info;
-  return nullptr;
+  for (size_t i = 0; i < std::size(kRegisters); ++i)
+    if (kRegisters[i].number == r) return int(i);
+  return -1;
+}
+
+inline const RegisterInfo* FindRegister(uint8_t select) {
+  const int i = RegisterIndex(select);
+  return i < 0 ? nullptr : &kRegisters[i];
 }
 
 namespace detail {
@@ -115,9 +123,9 @@ enum SelectFlag : uint8_t { kWide = 1, kMoves = 2 };
 constexpr std::array<uint8_t, 256> SelectFlags() {
   std::array<uint8_t, 256> flags{};
   for (unsigned s = 0; s < 256; ++s) {
-    const RegisterInfo* info = FindRegister(uint8_t(s));
-    if (!info) continue;
-    flags[s] = uint8_t((info->bits == 16 ? kWide : 0) | (info->movesVoices && s < kReadSelect ? kMoves : 0));
+    const int i = RegisterIndex(uint8_t(s));
+    if (i < 0) continue;
+    flags[s] = uint8_t((kRegisters[i].bits == 16 ? kWide : 0) | (kRegisters[i].movesVoices && s < kReadSelect ? kMoves : 0));
   }
   return flags;
 }
