@@ -1,8 +1,9 @@
 // The virtual PC inside the web page: the show, or modplay's program for a
 // module the visitor gave, run in spans that the page's script asks for.
-// After each span the script takes the card's new sound and, when the screen
-// changed, the newest frame as RGBA. Everything runs on the page's one
-// thread; the program's waits yield through Emscripten's fibers.
+// After each span the script takes the card's new sound; changed screens
+// wait in a queue, stamped with their emulated moment, until the sound the
+// visitor hears reaches them. Everything runs on the page's one thread; the
+// program's waits yield through Emscripten's fibers.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -14,9 +15,11 @@
 #include "frontends/modplay/driver.h"
 #include "frontends/modplay/run_common.h"
 #include "machine/pc/standard_pc.h"
+#include "machine/vga/retrace_timing.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "show/show.h"
+#include "web/frame_queue.h"
 
 namespace {
 
@@ -34,14 +37,9 @@ class PendingSound : public machine::AudioSink {
 struct Session {
   std::unique_ptr<machine::StandardPc> pc;
   PendingSound sound;
-  // The newest frame and whether the screen has changed since it was taken.
-  machine::Frame latest;
-  uint64_t latestRetrace = 0;
-  bool fresh = false;
-  std::vector<uint8_t> rgba;
-  int width = 0, height = 0;
-  // A test's hold: the frame of this retrace stays on the screen while the
-  // program and its sound go on.
+  web::FrameQueue frames;
+  // A test's hold: the frame of this retrace is the last one queued while
+  // the program and its sound go on.
   int64_t holdAt = -1;
   bool held = false;
   // Module mode.
@@ -56,11 +54,13 @@ struct Session {
 
 Session session;
 
+double ToMs(machine::Clocks t) { return double(t) * 1000.0 / machine::kPitHz; }
+
 void Reset(machine::MachineConfig config) {
   session.pc.reset();
   session.watch.reset();
   session.sound.samples.clear();
-  session.fresh = false;
+  session.frames.Clear();
   session.held = false;
   session.holdAt = -1;
   session.module = false;
@@ -73,26 +73,9 @@ void Reset(machine::MachineConfig config) {
   pc.card.SetSink(&session.sound);
   pc.vga.SetFrameListener([](uint64_t n, const machine::Frame& frame) {
     if (session.held) return;
-    if (int64_t(n) == session.holdAt) session.held = true;
-    session.latestRetrace = n;
-    if (frame.width == session.latest.width && frame.rgb == session.latest.rgb) return;
-    session.latest = frame;
-    session.fresh = true;
+    session.held = int64_t(n) == session.holdAt;
+    session.frames.Offer(n, ToMs(machine::RetraceTiming::RetraceStart(n)), frame, session.held);
   });
-}
-
-void TakeFrame() {
-  const machine::Frame& f = session.latest;
-  session.width = f.width;
-  session.height = f.height;
-  session.rgba.resize(size_t(f.width) * size_t(f.height) * 4);
-  for (size_t i = 0, n = size_t(f.width) * size_t(f.height); i < n; ++i) {
-    session.rgba[4 * i] = f.rgb[3 * i];
-    session.rgba[4 * i + 1] = f.rgb[3 * i + 1];
-    session.rgba[4 * i + 2] = f.rgb[3 * i + 2];
-    session.rgba[4 * i + 3] = 255;
-  }
-  session.fresh = false;
 }
 
 }  // namespace
@@ -139,11 +122,8 @@ EMSCRIPTEN_KEEPALIVE void web_run(double ms) {
   session.pc->card.RunUntil(m.Now());
   // The screen as the program left it (its last words, in text mode), which
   // no retrace has shown yet.
-  machine::Frame last = session.pc->vga.Snapshot();
-  if (!session.held && (last.width != session.latest.width || last.rgb != session.latest.rgb)) {
-    session.latest = std::move(last);
-    session.fresh = true;
-  }
+  if (!session.held) session.frames.Offer(machine::RetraceTiming::RetracesStartedBy(m.Now()), ToMs(m.Now()),
+                                           session.pc->vga.Snapshot());
   if (session.module)
     session.exitCode = modplay::Finish(session.options, m.Result(), session.driver, std::string());
   else
@@ -165,9 +145,8 @@ EMSCRIPTEN_KEEPALIVE void web_quit() {
 EMSCRIPTEN_KEEPALIVE int web_module_started() { return session.moduleStarted ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE int web_exit_code() { return session.exitCode; }
-EMSCRIPTEN_KEEPALIVE double web_now_ms() {
-  return session.pc ? double(session.pc->machine.Now()) * 1000.0 / machine::kPitHz : 0;
-}
+// The emulated moment the program has reached; the card's sound is complete up to it.
+EMSCRIPTEN_KEEPALIVE double web_now_ms() { return session.pc ? ToMs(session.pc->machine.Now()) : 0; }
 
 // The card's frames since the last take: interleaved left, right.
 EMSCRIPTEN_KEEPALIVE const int16_t* web_sound_data() { return session.sound.samples.data(); }
@@ -175,22 +154,21 @@ EMSCRIPTEN_KEEPALIVE int web_sound_frames() { return int(session.sound.samples.s
 EMSCRIPTEN_KEEPALIVE int web_sound_rate() { return int(session.sound.rate); }
 EMSCRIPTEN_KEEPALIVE void web_sound_taken() { session.sound.samples.clear(); }
 
-// 1 when the screen has changed since the last frame taken.
-EMSCRIPTEN_KEEPALIVE int web_frame_fresh() { return session.fresh ? 1 : 0; }
+// The newest screen due at emulated time ms, made ready as RGBA at
+// web_frame_data: 1 when there is one not shown yet.
+EMSCRIPTEN_KEEPALIVE int web_take_frame(double ms) { return session.frames.TakeDue(ms) ? 1 : 0; }
+// When the next queued screen falls due, in emulated ms; -1 when none waits.
+EMSCRIPTEN_KEEPALIVE double web_next_frame_ms() { return session.frames.NextDueMs(); }
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame_data() { return session.frames.Rgba(); }
+EMSCRIPTEN_KEEPALIVE int web_frame_width() { return session.frames.Width(); }
+EMSCRIPTEN_KEEPALIVE int web_frame_height() { return session.frames.Height(); }
+// The shown screen's retrace and emulated moment (the program's last screen:
+// the moment it ended, and the retraces started by then).
+EMSCRIPTEN_KEEPALIVE double web_frame_retrace() { return double(session.frames.ShownRetrace()); }
+EMSCRIPTEN_KEEPALIVE double web_frame_ms() { return session.frames.ShownMs(); }
 
-// 1 when the screen has changed since the last frame taken; the frame is
-// then made ready as RGBA at web_frame_data.
-EMSCRIPTEN_KEEPALIVE int web_take_frame() {
-  if (!session.fresh) return 0;
-  TakeFrame();
-  return 1;
-}
-EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame_data() { return session.rgba.data(); }
-EMSCRIPTEN_KEEPALIVE int web_frame_width() { return session.width; }
-EMSCRIPTEN_KEEPALIVE int web_frame_height() { return session.height; }
-EMSCRIPTEN_KEEPALIVE double web_frame_retrace() { return double(session.latestRetrace); }
-
-// For tests: keep retrace n's frame on the screen until released.
+// For tests: retrace n's frame is the last queued until released, and so
+// stays on the screen once shown.
 EMSCRIPTEN_KEEPALIVE void web_hold_at_retrace(double n) { session.holdAt = int64_t(n); }
 EMSCRIPTEN_KEEPALIVE int web_held() { return session.held ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void web_release() {
@@ -201,6 +179,8 @@ EMSCRIPTEN_KEEPALIVE void web_release() {
 // The song position the player is at.
 EMSCRIPTEN_KEEPALIVE int web_song_order() { return player::GetOrder(); }
 EMSCRIPTEN_KEEPALIVE int web_song_row() { return player::GetRow(); }
+// How far through its order list the module has played, 0 to 1.
+EMSCRIPTEN_KEEPALIVE double web_module_progress() { return session.watch ? session.watch->Progress() : 0; }
 EMSCRIPTEN_KEEPALIVE int web_song_length() { return player::moduleHeader.songLength; }
 
 }  // extern "C"
