@@ -140,7 +140,8 @@ void Machine::ForegroundChecks() {
 void Machine::UpdateQuickLimit() {
   Clocks limit = std::min(deadline_, pit_.NextEdge());
   if (config_.timeLimit != 0) limit = std::min(limit, config_.timeLimit);
-  quickLimit_ = foregroundObservers_.empty() ? limit : 0;
+  for (const TimedDevice* d : timedDevices_) limit = std::min(limit, d->NextNeed());
+  quickLimit_ = limit;
 }
 
 void Machine::PassWithChecks(Clocks cost) {
@@ -154,7 +155,9 @@ void Machine::PassWithChecks(Clocks cost) {
     ++foregroundCalls_;
     if (now_ >= deadline_) YieldToHost();
     ForegroundChecks();
-    for (ForegroundObserver* o : foregroundObservers_) o->OnForegroundCall(now_);
+    for (TimedDevice* d : timedDevices_)
+      if (now_ >= d->NextNeed()) d->OnTime(now_);
+    UpdateQuickLimit();
   }
 }
 

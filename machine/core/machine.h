@@ -55,13 +55,18 @@ struct ProgramResult {
   std::string fault;  // what went wrong inside the machine, for kFault
 };
 
-// Told of every foreground platform call, on the program's own stack, before
-// the call acts: where a device may look at memory the program writes freely
-// (the VGA takes its frames here).
-class ForegroundObserver {
+// A device that needs the program's attention at moments of its own, as the
+// timer needs it at its edges: the VGA at each retrace, to take the frame
+// from memory the program writes freely. It is told at the program's first
+// foreground platform call at or after NextNeed(), on the program's own
+// stack, before the call acts; a device whose need moves earlier than it
+// said tells the machine (Machine::NeedMoved).
+class TimedDevice {
  public:
-  virtual ~ForegroundObserver() = default;
-  virtual void OnForegroundCall(Clocks now) = 0;
+  static constexpr Clocks kNever = ~Clocks(0);
+  virtual ~TimedDevice() = default;
+  virtual Clocks NextNeed() const = 0;
+  virtual void OnTime(Clocks now) = 0;
 };
 
 // A device that produces output as time passes (the card's sound): brought up
@@ -106,7 +111,7 @@ class Machine {
   void PressCtrlC() { ctrlCPending_ = true; }
   void RequestQuit() { quitRequested_ = true; }
 
-  // Devices and observers.
+  // Devices.
   PortBus& Bus() { return bus_; }
   RealModeMemory& Memory() { return memory_; }
   Pit& Timer() { return pit_; }
@@ -115,10 +120,11 @@ class Machine {
   Dos& DosServices() { return dos_; }
   Runtime& RuntimeServices() { return runtime_; }
   const MachineConfig& Config() const { return config_; }
-  void AddForegroundObserver(ForegroundObserver* o) {
-    foregroundObservers_.push_back(o);
+  void AddTimedDevice(TimedDevice* d) {
+    timedDevices_.push_back(d);
     UpdateQuickLimit();
   }
+  void NeedMoved() { UpdateQuickLimit(); }
   void AddClockedDevice(ClockedDevice* d) { clockedDevices_.push_back(d); }
   void SetMarkListener(MarkListener l) { markListener_ = std::move(l); }
 
@@ -151,7 +157,7 @@ class Machine {
   };
   // What a Call does, in two parts. Most calls fall where nothing needs
   // attention (no interrupt due, the span and the time limit not reached,
-  // no observer, no quit asked for): PassQuickly lets their time pass and
+  // no device's need, no quit asked for): PassQuickly lets their time pass and
   // tells so. For the others it does nothing, and PassWithChecks does it all.
   bool PassQuickly(Clocks cost) {
     const Clocks t = now_ + cost;
@@ -218,7 +224,7 @@ class Machine {
   };
   std::vector<HandlerPlace> handlerAddresses_;
   uint16_t nextHandlerOffset_ = 0x0100;
-  std::vector<ForegroundObserver*> foregroundObservers_;
+  std::vector<TimedDevice*> timedDevices_;
   std::vector<ClockedDevice*> clockedDevices_;
   MarkListener markListener_;
   bool running_ = false;
@@ -231,8 +237,8 @@ class Machine {
   bool ended_ = false;
   Clocks deadline_ = kNoDeadline;  // where the current span ends
   // Before this, a call needs no check but the quit's: the timer's next
-  // edge, the span's end or the time limit, whichever comes first, or 0
-  // while an observer wants every call.
+  // edge, a device's next need, the span's end or the time limit,
+  // whichever comes first.
   Clocks quickLimit_ = 0;
   ProgramResult result_;
   // Requests may come from a signal handler's flag or another thread.

@@ -19,33 +19,21 @@ std::optional<uint16_t> PortBus::FirstUnclaimedWrite() const {
   return uint16_t(port);
 }
 
-uint8_t PortBus::TracedIn8(uint16_t port, Clocks now) {
+// A write is traced before the device takes it, a read once it has answered.
+template <typename Value, bool kWrite>
+Value PortBus::TracedAccess(uint16_t port, Value value, Clocks now) {
   PortDevice* d = devices_[port];
-  uint8_t value = d ? d->In8(port, now) : 0xFF;
-  Trace(now, "in8", port, value, d, false);
+  const char* kind = sizeof(Value) == 1 ? (kWrite ? "out8" : "in8") : (kWrite ? "out16" : "in16");
+  if constexpr (kWrite) Trace(now, kind, port, value, d, true);
+  value = Reach<Value, kWrite>(d, port, value, now);
+  if constexpr (!kWrite) Trace(now, kind, port, value, d, false);
   return value;
 }
 
-void PortBus::TracedOut8(uint16_t port, uint8_t value, Clocks now) {
-  PortDevice* d = devices_[port];
-  Trace(now, "out8", port, value, d, true);
-  if (d) d->Out8(port, value, now);
-  else NoteUnclaimedWrite(port);
-}
-
-uint16_t PortBus::TracedIn16(uint16_t port, Clocks now) {
-  PortDevice* d = devices_[port];
-  uint16_t value = d ? d->In16(port, now) : 0xFFFF;
-  Trace(now, "in16", port, value, d, false);
-  return value;
-}
-
-void PortBus::TracedOut16(uint16_t port, uint16_t value, Clocks now) {
-  PortDevice* d = devices_[port];
-  Trace(now, "out16", port, value, d, true);
-  if (d) d->Out16(port, value, now);
-  else NoteUnclaimedWrite(port);
-}
+template uint8_t PortBus::TracedAccess<uint8_t, false>(uint16_t, uint8_t, Clocks);
+template uint8_t PortBus::TracedAccess<uint8_t, true>(uint16_t, uint8_t, Clocks);
+template uint16_t PortBus::TracedAccess<uint16_t, false>(uint16_t, uint16_t, Clocks);
+template uint16_t PortBus::TracedAccess<uint16_t, true>(uint16_t, uint16_t, Clocks);
 
 void PortBus::Trace(Clocks now, const char* kind, uint16_t port, uint16_t value, PortDevice* device,
                     bool write) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "machine/gf1/register_names.h"
+#include "machine/gf1/registers.h"
 
 namespace machine {
 
@@ -13,14 +13,14 @@ namespace {
 constexpr uint64_t kFrameRateBase = 9878400 / 16;
 constexpr uint32_t kBlockFrames = gf1::kMaxRun;
 
-enum GlobalRegister : uint8_t {
-  kActiveVoices = 0x0E,
-  kInterruptSource = 0x0F,
-  kDmaAddress = 0x42,
-  kMemoryAddressLow = 0x43,
-  kMemoryAddressHigh = 0x44,
-  kReset = 0x4C,
-};
+using gf1::IsWide;
+using gf1::MovesVoices;
+using gf1::kActiveVoices;
+using gf1::kInterruptSource;
+using gf1::kMemoryAddressHigh;
+using gf1::kMemoryAddressLow;
+using gf1::kReadSelect;
+using gf1::kReset;
 
 enum ResetBit : uint8_t { kRun = 0x01, kConverterOn = 0x02 };
 enum MixControlBit : uint8_t { kLineOutOff = 0x02 };
@@ -107,21 +107,8 @@ void Gf1::DeliverPending() {
   pending_ = 0;
 }
 
-// The registers whose writes change what the voices play: the voices' own,
-// the active voice count and the reset. Selections of 0x80 and above are
-// for reading; writes to them are ignored.
-bool Gf1::MovesVoices(uint8_t reg) {
-  return reg <= gf1::kLastVoiceRegister || reg == kActiveVoices || reg == kReset;
-}
-
-bool Gf1::IsWide(uint8_t reg) {
-  uint8_t r = reg >= 0x80 && reg <= 0x8F ? uint8_t(reg & 0x7F) : reg;
-  return (r >= gf1::kFrequency && r <= gf1::kEndLow) || (r >= gf1::kVolume && r <= gf1::kCurrentLow) ||
-         r == kDmaAddress || r == kMemoryAddressLow;
-}
-
 uint16_t Gf1::PeekRegister(uint8_t reg) const {
-  uint8_t r = reg >= 0x80 && reg <= 0x8F ? uint8_t(reg & 0x7F) : reg;
+  uint8_t r = reg >= kReadSelect && reg <= kReadSelect + 0x0F ? uint8_t(reg - kReadSelect) : reg;
   if (r <= gf1::kLastVoiceRegister) return voices_[voiceSelect_].Read(r);
   switch (r) {
     case kActiveVoices: return uint16_t(activeVoicesRegister_ | 0xC0);
@@ -248,11 +235,11 @@ void Gf1::WritePort(uint16_t port, uint8_t value, Clocks now) {
   switch (uint16_t(port - base_)) {
     case kData16:  // the low byte of a 16-bit register
       if (MovesVoices(reg)) RunUntil(now);
-      if (reg < 0x80 && IsWide(reg)) WriteRegister(reg, uint16_t((PeekRegister(reg) & 0xFF00) | value), now);
+      if (reg < kReadSelect && IsWide(reg)) WriteRegister(reg, uint16_t((PeekRegister(reg) & 0xFF00) | value), now);
       break;
     case kDataHigh:  // an 8-bit register, or the high byte of a 16-bit one
       if (MovesVoices(reg)) RunUntil(now);
-      if (reg >= 0x80) break;
+      if (reg >= kReadSelect) break;
       WriteRegister(reg, IsWide(reg) ? uint16_t((PeekRegister(reg) & 0x00FF) | (value << 8)) : value, now);
       break;
     case kMemoryData: {  // a byte a still voice reads
@@ -281,7 +268,7 @@ void Gf1::Out16(uint16_t port, uint16_t value, Clocks now) {
     return;
   }
   if (MovesVoices(reg)) RunUntil(now);
-  if (reg >= 0x80) return;
+  if (reg >= kReadSelect) return;
   // An 8-bit register sits in the high byte of the data port.
   WriteRegister(reg, IsWide(reg) ? value : uint16_t(value >> 8), now);
 }
@@ -295,13 +282,13 @@ std::string Gf1::TraceNote(uint16_t port, bool write) const {
     case kRegisterSelect: return "register select";
     case kData16:
     case kDataHigh: {
-      const char* name = gf1::RegisterName(registerSelect_);
-      if (!name) {
+      const gf1::RegisterInfo* info = gf1::FindRegister(registerSelect_);
+      if (!info) {
         std::snprintf(note, sizeof note, "reg 0x%02x", registerSelect_);
-      } else if (IsVoiceRegister(registerSelect_)) {
-        std::snprintf(note, sizeof note, "voice %d reg 0x%02x %s", voiceSelect_, registerSelect_, name);
+      } else if (info->voice) {
+        std::snprintf(note, sizeof note, "voice %d reg 0x%02x %s", voiceSelect_, registerSelect_, info->name);
       } else {
-        std::snprintf(note, sizeof note, "reg 0x%02x %s", registerSelect_, name);
+        std::snprintf(note, sizeof note, "reg 0x%02x %s", registerSelect_, info->name);
       }
       return note;
     }

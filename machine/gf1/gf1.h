@@ -86,9 +86,6 @@ class Gf1 final : public PortDevice, public ClockedDevice {
     kMemoryData = 0x107,
   };
 
-  bool IsVoiceRegister(uint8_t reg) const { return (reg & 0x7F) <= gf1::kLastVoiceRegister; }
-  static bool IsWide(uint8_t reg);
-  static bool MovesVoices(uint8_t reg);
   uint16_t ReadRegister(uint8_t reg);  // may clear interrupt flags (0x8F)
   uint16_t PeekRegister(uint8_t reg) const;
   void WriteRegister(uint8_t reg, uint16_t value, Clocks now);

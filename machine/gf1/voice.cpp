@@ -1,7 +1,6 @@
 #include "machine/gf1/voice.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "machine/gf1/gain_tables.h"
 #include "machine/gf1/render_run.h"
@@ -89,8 +88,8 @@ void Voice::Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t f
     const bool ramping = Ramping();
     const uint32_t increment = ramping ? RampIncrement() : 0;
     uint32_t run = std::min(frames, kMaxRun);
-    if (step != 0) run = std::min(run, FramesToBoundary(step));
-    if (ramping) run = std::min(run, FramesToRampBound(increment));
+    if (step != 0) run = std::min(run, FramesToBound(position_, step, control_, WaveBounds()));
+    if (ramping) run = std::min(run, FramesToBound(volume_, increment, volumeControl_, RampBounds()));
     const int32_t signedStep = (control_ & kDecreasing) ? -int32_t(step) : int32_t(step);
     if (increment != 0 || (control_ & kSixteenBit)) {
       int32_t volumeStep = (volumeControl_ & kDecreasing) ? -int32_t(increment) : int32_t(increment);
@@ -102,8 +101,16 @@ void Voice::Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t f
     left += run;
     right += run;
     frames -= run;
-    if (step != 0) MovePosition(step, run);
-    if (ramping) MoveVolume(run);
+    if (step != 0 && AdvanceCount(position_, control_, step, run, WaveBounds(), Overshoot::kCarried)) {
+      position_ &= kLocationMask;
+      if (control_ & kIrqEnable) waveIrq_ = true;
+    }
+    if (ramping) {
+      if (AdvanceCount(volume_, volumeControl_, increment, run, RampBounds(), Overshoot::kSnapped) &&
+          (volumeControl_ & kIrqEnable))
+        rampIrq_ = true;
+      UpdateGains();
+    }
   }
 }
 
@@ -126,131 +133,17 @@ void Voice::WidenStillReads(uint32_t& low, uint32_t& high) const {
   high = std::max(high, address + 1);
 }
 
-uint32_t Voice::FramesToBoundary(uint32_t step) const {
-  if (control_ & kDecreasing) {
-    if (position_ <= start_) return 1;
-    return (position_ - start_ + step - 1) / step;
-  }
-  if (position_ >= end_) return 1;
-  return (end_ - position_ + step - 1) / step;
-}
-
-void Voice::MovePosition(uint32_t step, uint32_t frames) {
-  int64_t moved = int64_t(step) * frames;
-  if (control_ & kDecreasing) {
-    int64_t p = int64_t(position_) - moved;
-    if (p <= int64_t(start_)) {
-      StartReached(uint64_t(int64_t(start_) - p));
-    } else {
-      position_ = uint32_t(p);
-    }
-  } else {
-    int64_t p = int64_t(position_) + moved;
-    if (p >= int64_t(end_)) {
-      EndReached(uint64_t(p - int64_t(end_)));
-    } else {
-      position_ = uint32_t(p);
-    }
-  }
-}
-
-// Forward past the end location: stop there, or carry the overshoot into the
-// loop (reflected when the loop is bidirectional).
-void Voice::EndReached(uint64_t overshoot) {
-  if (!(control_ & kLoop)) {
-    position_ = end_;
-    control_ |= kStopped;
-  } else {
-    uint32_t length = end_ > start_ ? end_ - start_ : 0;
-    uint32_t carried = length ? uint32_t(overshoot % length) : 0;
-    if (control_ & kBidirectional) {
-      position_ = length ? end_ - carried : start_;
-      control_ |= kDecreasing;
-    } else {
-      position_ = start_ + carried;
-    }
-  }
-  position_ &= kLocationMask;
-  if (control_ & kIrqEnable) waveIrq_ = true;
-}
-
-// Backward past the start location: the mirror image of EndReached.
-void Voice::StartReached(uint64_t undershoot) {
-  if (!(control_ & kLoop)) {
-    position_ = start_;
-    control_ |= kStopped;
-  } else {
-    uint32_t length = end_ > start_ ? end_ - start_ : 0;
-    uint32_t carried = length ? uint32_t(undershoot % length) : 0;
-    if (control_ & kBidirectional) {
-      position_ = start_ + carried;
-      control_ &= uint8_t(~kDecreasing);
-    } else {
-      position_ = length ? end_ - carried : end_;
-    }
-  }
-  position_ &= kLocationMask;
-  if (control_ & kIrqEnable) waveIrq_ = true;
-}
-
 // Bits 5..0 of the rate are a step in 12-bit units; bits 7..6 slow it by 8
 // for each count, spread evenly over the frames.
 uint32_t Voice::RampIncrement() const {
   return uint32_t(rampRate_ & 0x3F) << (kFractionBits - 3 * (rampRate_ >> 6));
 }
 
-// Frames until a ramp moving by `increment` a frame reaches its bound: the
-// volume reaches the start bound going down once its 12-bit part is at or
-// below it, the end bound going up once at or above it.
-uint32_t Voice::FramesToRampBound(uint32_t increment) const {
-  const int64_t volume = volume_;
-  if (volumeControl_ & kDecreasing) {
-    const int64_t above = int64_t((uint32_t(rampStart_) << 4) + 1) << kFractionBits;  // lowest volume not yet there
-    if (volume < above) return 1;
-    if (increment == 0) return std::numeric_limits<uint32_t>::max();
-    return uint32_t(std::min<int64_t>((volume - above) / increment + 1, std::numeric_limits<uint32_t>::max()));
-  }
-  const int64_t bound = int64_t(uint32_t(rampEnd_) << 4) << kFractionBits;
-  if (volume >= bound) return 1;
-  if (increment == 0) return std::numeric_limits<uint32_t>::max();
-  return uint32_t(std::min<int64_t>((bound - volume + increment - 1) / increment, std::numeric_limits<uint32_t>::max()));
-}
-
-void Voice::MoveVolume(uint32_t frames) {
-  int64_t moved = int64_t(RampIncrement()) * frames;
-  int64_t low = int64_t(rampStart_) << 4;
-  int64_t high = int64_t(rampEnd_) << 4;
-  if (volumeControl_ & kDecreasing) {
-    int64_t v = int64_t(volume_) - moved;
-    if (v < (low + 1) << kFractionBits) {
-      RampBoundReached(uint32_t(low), uint32_t(high));
-    } else {
-      volume_ = uint32_t(v);
-    }
-  } else {
-    int64_t v = int64_t(volume_) + moved;
-    if (v >= high << kFractionBits) {
-      RampBoundReached(uint32_t(high), uint32_t(low));
-    } else {
-      volume_ = uint32_t(v);
-    }
-  }
-  UpdateGains();
-}
-
-// At a ramp bound: hold there and report the ramp stopped, or loop (back
-// and forth when bidirectional, else from the other bound).
-void Voice::RampBoundReached(uint32_t bound, uint32_t otherBound) {
-  if (!(volumeControl_ & kLoop)) {
-    volume_ = bound << kFractionBits;
-    volumeControl_ |= kStopped;
-  } else if (volumeControl_ & kBidirectional) {
-    volume_ = bound << kFractionBits;
-    volumeControl_ ^= kDecreasing;
-  } else {
-    volume_ = otherBound << kFractionBits;
-  }
-  if (volumeControl_ & kIrqEnable) rampIrq_ = true;
+// The ramp reaches its start bound going down once the volume's 12-bit part
+// is at or below it, its end bound going up once at or above it.
+CounterBounds Voice::RampBounds() const {
+  const uint32_t low = uint32_t(rampStart_) << 4 << kFractionBits;
+  return {low + (1u << kFractionBits) - 1, low, uint32_t(rampEnd_) << 4 << kFractionBits};
 }
 
 void Voice::UpdateGains() {

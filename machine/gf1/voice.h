@@ -8,38 +8,10 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/gf1/bounded_counter.h"
+#include "machine/gf1/registers.h"
+
 namespace machine::gf1 {
-
-// Voice-control and volume-control bits.
-enum ControlBit : uint8_t {
-  kStopped = 0x01,
-  kStop = 0x02,
-  kSixteenBit = 0x04,  // voice control: 16-bit samples; volume control: roll-over (kept, not acted on)
-  kLoop = 0x08,
-  kBidirectional = 0x10,
-  kIrqEnable = 0x20,
-  kDecreasing = 0x40,
-  kIrqPending = 0x80,
-};
-
-// Voice register numbers.
-enum VoiceRegister : uint8_t {
-  kVoiceControl = 0x00,
-  kFrequency = 0x01,
-  kStartHigh = 0x02,
-  kStartLow = 0x03,
-  kEndHigh = 0x04,
-  kEndLow = 0x05,
-  kRampRate = 0x06,
-  kRampStart = 0x07,
-  kRampEnd = 0x08,
-  kVolume = 0x09,
-  kCurrentHigh = 0x0A,
-  kCurrentLow = 0x0B,
-  kPan = 0x0C,
-  kVolumeControl = 0x0D,
-  kLastVoiceRegister = 0x0D,
-};
 
 // Sample memory as the mixer sees it: 1 MiB and a copy of byte 0, so that
 // interpolating at the last address reads the wrapped byte, then bytes that
@@ -87,13 +59,8 @@ class Voice {
   bool Running() const { return (control_ & (kStopped | kStop)) == 0; }
   bool Ramping() const { return (volumeControl_ & (kStopped | kStop)) == 0; }
   uint32_t RampIncrement() const;
-  uint32_t FramesToBoundary(uint32_t step) const;
-  uint32_t FramesToRampBound(uint32_t increment) const;
-  void MovePosition(uint32_t step, uint32_t frames);
-  void EndReached(uint64_t overshoot);
-  void StartReached(uint64_t undershoot);
-  void MoveVolume(uint32_t frames);
-  void RampBoundReached(uint32_t bound, uint32_t otherBound);
+  CounterBounds WaveBounds() const { return {start_, start_, end_}; }
+  CounterBounds RampBounds() const;
   void UpdateGains();
 
   uint8_t control_ = kStopped | kStop;  // without the IRQ pending bit

@@ -25,6 +25,7 @@ constexpr uint32_t kTextCellBytes = 80 * 25 * 2;
 Vga::Vga(Machine& machine) : machine_(machine) {
   machine_.Bus().Claim(kFirstPort, kLastPort, this);
   machine_.BiosServices().AttachVideo(this);
+  machine_.AddTimedDevice(this);
   dac_.Load(machine_.BiosServices().VideoMode() == kGraphicsMode ? DefaultGraphicsPalette() : DefaultTextPalette());
 }
 
@@ -131,16 +132,15 @@ void Vga::SetRetraceListener(RetraceListener listener) {
   StartListening();
 }
 
-// The program's calls are watched only once somebody listens: a machine
+// The machine's time is asked for only once somebody listens: a machine
 // without a listener (modplay's) spends nothing on the display.
 void Vga::StartListening() {
   framesDelivered_ = RetraceTiming::RetracesStartedBy(machine_.Now());
-  if (observing_) return;
-  machine_.AddForegroundObserver(this);
-  observing_ = true;
+  nextRetrace_ = listener_ || retraceListener_ ? RetraceTiming::RetraceStart(framesDelivered_) : kNever;
+  machine_.NeedMoved();
 }
 
-void Vga::OnForegroundCall(Clocks now) { DeliverFramesUpTo(now); }
+void Vga::OnTime(Clocks now) { DeliverFramesUpTo(now); }
 
 void Vga::DeliverFramesUpTo(Clocks t) {
   if (!listener_ && !retraceListener_) return;  // a listener set later starts from its own moment
@@ -153,6 +153,7 @@ void Vga::DeliverFramesUpTo(Clocks t) {
   if (retraceListener_)
     for (uint64_t n = framesDelivered_; n < due; ++n) retraceListener_(n);
   framesDelivered_ = due;
+  nextRetrace_ = RetraceTiming::RetraceStart(due);
 }
 
 }  // namespace machine

@@ -17,7 +17,7 @@
 
 namespace machine {
 
-class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
+class Vga : public PortDevice, public VideoAdapter, public TimedDevice {
  public:
   static constexpr uint16_t kFirstPort = 0x3C0, kLastPort = 0x3DF;
   static constexpr uint16_t kPixelMaskPort = 0x3C6;
@@ -27,7 +27,7 @@ class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
   static constexpr uint16_t kInputStatusPort = 0x3DA;
 
   // Claims the VGA's ports and serves the BIOS's video mode sets; once a
-  // listener is set, watches the program's calls for frame delivery. The
+  // listener is set, asks the machine for time at each retrace. The
   // palette of the BIOS's current mode is loaded; video memory is left as
   // it is.
   explicit Vga(Machine& machine);
@@ -40,7 +40,9 @@ class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
   // shown as 80 x 25 colour text at segment 0xB800.
   void SetMode(uint8_t mode) override;
 
-  void OnForegroundCall(Clocks now) override;
+  // The next retrace to report, while anybody listens.
+  Clocks NextNeed() const override { return nextRetrace_; }
+  void OnTime(Clocks now) override;
 
   const Dac& Palette() const { return dac_; }
 
@@ -70,7 +72,6 @@ class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
   Dac dac_;
   FrameListener listener_;
   RetraceListener retraceListener_;
-  bool observing_ = false;  // among the machine's foreground observers
   // What the last delivered frame was drawn from: a retrace that finds the
   // same mode, memory and palette passes that frame on without drawing.
   struct Drawn {
@@ -82,6 +83,7 @@ class Vga : public PortDevice, public VideoAdapter, public ForegroundObserver {
   };
   Drawn drawn_;
   uint64_t framesDelivered_ = 0;
+  Clocks nextRetrace_ = kNever;  // the start of retrace framesDelivered_, kNever without a listener
   // The program's last status read, to tell a tight poll.
   uint64_t lastStatusCall_ = ~uint64_t(0);
   uint8_t lastStatus_ = 0;

@@ -2,6 +2,10 @@
 // player discards, and the trace notes.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "machine/gf1/registers.h"
+
 #include "tests/card/card_driver.h"
 
 namespace cardtest {
@@ -40,6 +44,31 @@ TEST(Registers, EightBitRegistersTakeTheHighByteOfA16BitWrite) {
   d.Out8(0x105, 0x12);
   EXPECT_EQ(d.Read16(0x81), 0x1234);
   EXPECT_EQ(d.Read8(0x81), 0x12);
+}
+
+// Every register of the card's table, written through the width the table
+// gives it (0xA5C3 on the 16-bit port, 0x5A on the high byte) and read back:
+// the values a register of that width and those bits returns. A width
+// wrong in the table writes the wrong byte and reads back something else.
+TEST(Registers, EveryRegisterOfTheTableTakesAWriteOfItsWidth) {
+  const std::map<uint8_t, uint16_t> readBack = {
+      {0x00, 0x5A},   {0x01, 0xA5C3}, {0x02, 0x05C3}, {0x03, 0xA5C3}, {0x04, 0x05C3}, {0x05, 0xA5C3},
+      {0x06, 0x5A},   {0x07, 0x5A},   {0x08, 0x5A},   {0x09, 0xA5C0}, {0x0A, 0x05C3}, {0x0B, 0xA5C3},
+      {0x0C, 0x0A},   {0x0D, 0x5A},   {0x0E, 0xDA},   {0x41, 0x5A},   {0x42, 0xA5C3}, {0x43, 0xA5C3},
+      {0x44, 0x5A},   {0x45, 0x5A},   {0x46, 0x5A},   {0x47, 0x5A},   {0x48, 0x5A},   {0x49, 0x5A},
+      {0x4B, 0x5A},   {0x4C, 0x5A},
+  };
+  for (const machine::gf1::RegisterInfo& info : machine::gf1::kRegisters) {
+    if (info.number == machine::gf1::kInterruptSource) continue;  // read only
+    ASSERT_TRUE(readBack.count(info.number)) << "no worked value for register " << int(info.number);
+    CardDriver d;
+    d.BringUp();
+    d.Select(7);
+    const bool wide = info.bits == 16;
+    if (wide) d.Write16(info.number, 0xA5C3); else d.Write8(info.number, 0x5A);
+    const uint8_t read = info.number < 0x10 ? uint8_t(info.number + machine::gf1::kReadSelect) : info.number;
+    EXPECT_EQ(wide ? d.Read16(read) : d.Read8(read), readBack.at(info.number)) << info.name;
+  }
 }
 
 TEST(Registers, SampleMemoryIsOneMebibyteWrittenThroughTheAddressRegisters) {

@@ -197,15 +197,17 @@ TEST(LoadPictures, AWriteProtectedFileLoads) {
 TEST(PictureLibraryInit, ShowsTheBannerThenClearsTheFlagsOverSixtyFourRetraces) {
   PictureMachine m;
   // The banner is on the text screen before the first retrace of the pause.
-  struct BannerWatch : machine::ForegroundObserver {
+  // Due at every call until it has seen the banner.
+  struct BannerWatch : machine::TimedDevice {
     machine::Machine* machine;
-    machine::Clocks seenAt = ~machine::Clocks(0);
-    void OnForegroundCall(machine::Clocks now) override {
-      if (seenAt == ~machine::Clocks(0) && machine->Memory().Byte(0xB800, 0) == 'b') seenAt = now;
+    machine::Clocks seenAt = kNever;
+    machine::Clocks NextNeed() const override { return seenAt == kNever ? 0 : kNever; }
+    void OnTime(machine::Clocks now) override {
+      if (machine->Memory().Byte(0xB800, 0) == 'b') seenAt = now;
     }
   } watch;
   watch.machine = &m.Machine();
-  m.Machine().AddForegroundObserver(&watch);
+  m.Machine().AddTimedDevice(&watch);
   uint64_t first = 0, last = 0;
   machine::ProgramResult r = m.Run([&] {
     for (int n = 1; n <= 32; ++n) {

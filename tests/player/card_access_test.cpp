@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "platform/cpu.h"
 #include "platform/ports.h"
 #include "player/card_access.h"
@@ -14,17 +19,34 @@ using player_test::CardSequence;
 using player_test::Rig;
 using player_test::SameAccesses;
 
-CardSequence ExpectedReset(uint16_t base) {
-  CardSequence s(base);
-  s.Out(0x000, 3).Reg8(0x4C, 0).Settle().Reg8(0x4C, 1).Settle();
-  s.Reg8(0x41, 0).Reg8(0x45, 0).Reg8(0x49, 0).Reg8(0x0E, 0xCD).In(0x006);
-  s.Read8(0x41).Read8(0x49).Read8(0x8F);
-  for (int v = 31; v >= 0; --v) s.Select(uint8_t(v)).Reg8(0x00, 3).Reg8(0x0D, 3);
-  s.Read8(0x41).Read8(0x49).Read8(0x8F);
-  s.Reg8(0x4C, 3);
-  for (int v = 0; v <= 13; ++v) s.Select(uint8_t(v)).Reg8(0x06, 63).Reg16(0x09, 0x4E20);
-  s.Out(0x000, 0);
-  return s;
+// The reset's accesses as reset_card.trace lists them, at the given base
+// port; a line it cannot read fails the test.
+std::vector<player_test::PortAccess> ExpectedReset(uint16_t base) {
+  std::ifstream trace(RESET_TRACE);
+  EXPECT_TRUE(trace.is_open()) << RESET_TRACE;
+  std::vector<player_test::PortAccess> accesses;
+  std::string line;
+  for (int number = 1; std::getline(trace, line); ++number) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream fields(line);
+    std::string kind;
+    unsigned offset = 0, value = 0;
+    if (!(fields >> kind)) continue;
+    char plus = 0;
+    fields >> plus >> std::hex >> offset;
+    const bool write = kind == "out8" || kind == "out16";
+    if (write) fields >> value;
+    std::string rest;
+    if (plus != '+' || fields.fail() || (fields >> rest) || (!write && kind != "in8") || offset > 0x10F ||
+        value > (kind == "out8" ? 0xFFu : 0xFFFFu)) {
+      ADD_FAILURE() << RESET_TRACE << ":" << number << ": cannot read \"" << line << "\"";
+      continue;
+    }
+    const auto k = kind == "out8" ? player_test::PortAccess::kOut8
+                 : kind == "out16" ? player_test::PortAccess::kOut16 : player_test::PortAccess::kIn8;
+    accesses.push_back({k, uint16_t(base + offset), uint16_t(value)});
+  }
+  return accesses;
 }
 
 // A timer handler that notes how far the card's log had got when it ran.
@@ -50,7 +72,7 @@ TEST(ResetCard, ExactSequenceWithTheTimerHeldOff) {
     platform::Out8(0x40, 0);
     platform::Out8(0x40, 0);
   });
-  std::vector<player_test::PortAccess> expected = ExpectedReset(0x220).Accesses();
+  std::vector<player_test::PortAccess> expected = ExpectedReset(0x220);
   EXPECT_TRUE(SameAccesses(expected, card.log));
   ASSERT_FALSE(logSizesAtInterrupts.empty());
   EXPECT_EQ(logSizesAtInterrupts.front(), expected.size()) << "the timer ran inside the reset";
@@ -62,9 +84,9 @@ TEST(PlayerInit, ResetsAtTheBasePortThenTurnsLineInputOff) {
     SetBasePort(0x240);
     PlayerInit();
   });
-  CardSequence expected = ExpectedReset(0x240);
-  expected.Out(0x000, 1);
-  EXPECT_TRUE(SameAccesses(expected.Accesses(), rig.Card().log));
+  std::vector<player_test::PortAccess> expected = ExpectedReset(0x240);
+  expected.push_back({player_test::PortAccess::kOut8, 0x240, 1});
+  EXPECT_TRUE(SameAccesses(expected, rig.Card().log));
 }
 
 TEST(SilenceVoices, StopsTheSongsVoicesFromTheLast) {

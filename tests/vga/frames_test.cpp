@@ -11,6 +11,7 @@
 #include "machine/vga/text_font.h"
 #include "machine/vga/vga.h"
 #include "platform/bios.h"
+#include "platform/cpu.h"
 #include "platform/far_memory.h"
 #include "platform/ports.h"
 
@@ -160,6 +161,43 @@ TEST(VgaFrames, EachRetraceDeliversWhatTheScreenShowsThere) {
   EXPECT_EQ(redAtOrigin[n - 1], ScaleLevel(32));
   for (size_t i = 0; i + 3 < n; ++i) EXPECT_EQ(redAtOrigin[i], 0) << i;
   EXPECT_EQ(numbers.back() + 1, RetraceTiming::RetracesStartedBy(m.machine.Now()));
+}
+
+// A timer handler that makes platform calls of its own, many times a frame.
+void BusyTimer() {
+  for (int i = 0; i < 8; ++i) platform::In8(0x80);
+  platform::Out8(0x20, 0x20);
+}
+
+// Without polling the status: the frame is taken at the first call of the
+// program's own at or after the retrace starts, never inside a handler.
+TEST(VgaFrames, AFrameIsTakenAtTheForegroundsFirstCallFromTheRetraceOn) {
+  VgaMachine m;
+  struct Delivery {
+    uint64_t n;
+    Clocks at;
+    bool inInterrupt;
+  };
+  std::vector<Delivery> deliveries;
+  m.vga.SetFrameListener([&](uint64_t n, const Frame&) {
+    deliveries.push_back({n, m.machine.Now(), m.machine.InInterrupt()});
+  });
+  m.machine.Run([] {
+    platform::SetInterruptVector(0x08, platform::HandlerAddress(BusyTimer));
+    platform::Out8(0x43, 0x36);  // about 12 kHz
+    platform::Out8(0x40, 100);
+    platform::Out8(0x40, 0);
+    for (int i = 0; i < 60000; ++i) platform::Out8(0x80, 0);  // one clock each
+  });
+  ASSERT_GE(deliveries.size(), 3u);
+  for (size_t i = 0; i < deliveries.size(); ++i) {
+    const Delivery& d = deliveries[i];
+    EXPECT_EQ(d.n, i);
+    EXPECT_FALSE(d.inInterrupt) << "frame " << d.n;
+    EXPECT_GE(d.at, RetraceTiming::RetraceStart(d.n)) << "frame " << d.n;
+    // The call that reaches the retrace, and at most one timer interrupt in it.
+    EXPECT_LE(d.at, RetraceTiming::RetraceStart(d.n) + 12) << "frame " << d.n;
+  }
 }
 
 TEST(VgaFrames, ARetraceListenerHearsTheRetracesAFrameListenerIsShown) {
