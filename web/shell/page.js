@@ -58,7 +58,7 @@
   let held = null;       // a test's hold not yet reached: { resolve }
   let tapWaiter = null;
   let pauseWaiter = null;
-  let current = null;    // what plays: { title, credits, lengthMs, startMs }
+  let current = null;    // what plays: { title, credits, lengthMs, startMs, status, statusOptions }
 
   // --- words on the page ----------------------------------------------------
   function setStatus(text, { error = false, details = '' } = {}) {
@@ -353,6 +353,7 @@
     audio.node.port.postMessage({ flush: true });
     setPlaying({ ...what, startMs: M._web_now_ms() });
     clock.restart(M._web_now_ms());
+    setStatus(what.status, what.statusOptions);
     running = true;
     startButton.hidden = true;
     updateControls();
@@ -390,8 +391,7 @@
     await openAudio();
     positionLine.textContent = '';
     M._web_start_show();
-    begin('show', { title: 'brontile', credits: kShowCredits, lengthMs: showMs });
-    setStatus('Playing the show.');
+    begin('show', { title: 'brontile', credits: kShowCredits, lengthMs: showMs, status: 'Playing the show.' });
   }
 
   async function pause() {
@@ -412,7 +412,7 @@
     if (page.state !== 'paused') return;
     page.state = 'playing';
     updateControls();
-    setStatus(page.mode === 'show' ? 'Playing the show.' : `Playing ${current.title}.`);
+    setStatus(current.status, current.statusOptions);
     await audio.context.resume();
     audio.node.port.postMessage({ resume: true });
     running = true;
@@ -458,47 +458,36 @@
   addEventListener('resize', fitScreen);
 
   // --- a module of the visitor's ------------------------------------------------------------------
-  // What the file is, as far as the page can tell before the player loads
-  // it: a refusal for a file shorter than its own header and patterns, and
-  // the title and layout. The one place that judges a file.
-  function examine(bytes) {
-    const tag = String.fromCharCode(...bytes.subarray(1080, 1084));
-    const channelsByTag = { 'M.K.': 4, 'M!K!': 4, 'FLT4': 4, '4CHN': 4, '6CHN': 6, '8CHN': 8, 'OCTA': 8 };
-    const channels = channelsByTag[tag];
-    const header = channels ? 1084 : 600;
-    const title = String.fromCharCode(...bytes.subarray(0, 20)).replace(/\0.*$/s, '').trim();
-    const facts = { title, details: `${channels || 4} channels, ${channels ? 31 : 15} samples` };
-    if (bytes.length < header)
-      return { ...facts, refusal: `it is not a module: ${bytes.length} bytes, shorter than a module's header (${header})` };
-    const orderTable = channels ? 952 : 472;  // the signature follows it in the 31-sample layout
-    let patterns = 0;
-    for (const p of bytes.subarray(orderTable, orderTable + 128)) patterns = Math.max(patterns, p + 1);
-    const needed = header + patterns * 64 * (channels || 4) * 4;
-    if (bytes.length < needed)
-      return { ...facts, refusal: `it is damaged: it ends at byte ${bytes.length}, inside its patterns, which run to byte ${needed}` };
-    return facts;
+  // What the file is, by the module check modplay uses (one C++ call): a
+  // refusal in its words, or the module's title, format, a warning for
+  // sample data the file lacks, and modplay's description of it.
+  function examine(path) {
+    const plays = M.ccall('web_check_module', 'number', ['string'], [path]);
+    const text = (part) => M.UTF8ToString(part());
+    if (!plays) return { refusal: text(M._web_check_refusal) };
+    return { title: text(M._web_check_title).trim(), format: text(M._web_check_format),
+             warning: text(M._web_check_warning), info: text(M._web_check_info) };
   }
 
-  // modplay's verdict comes first: its program loads the module in its first
-  // spans and says why when it cannot. A module it would play is still
-  // refused when the file ends inside its own header or patterns.
+  // What plays goes on while a file is refused by the check; modplay's own
+  // verdict (DOS memory) comes from its program's first spans.
   async function playFile(file) {
     if (!M) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
     const name = (file.name.replace(/[^A-Za-z0-9._-]/g, '_') || 'module.mod').slice(0, 200);
+    M.FS.writeFile('/drop/' + name, bytes);
+    const facts = examine('/drop/' + name);
+    if (facts.refusal) {
+      M.FS.unlink('/drop/' + name);
+      refuse(`${file.name} was not played: ${facts.refusal}.`, '');
+      return;
+    }
     stopCurrent();
     await openAudio();
     positionLine.textContent = '';
-    M.FS.writeFile('/drop/' + name, bytes);
     page.messages = [];
     M.ccall('web_start_module', null, ['string'], [name]);
     for (let i = 0; i < 200 && M._web_running() && !M._web_module_started(); ++i) M._web_run(10);
-    const facts = examine(bytes);
-    const modplayRefused = !M._web_running();
-    if (!modplayRefused && facts.refusal) {
-      M._web_quit();
-      while (M._web_running()) M._web_run(10);
-    }
     M._web_sound_taken();
     M.FS.unlink('/drop/' + name);
     if (!M._web_running()) {
@@ -509,12 +498,17 @@
       updateControls();
       timeLine.textContent = '0:00';
       progressBar.value = 0;
-      if (!modplayRefused) refuse(`${file.name} was not played: ${facts.refusal}.`, '');
-      else refuse(`${file.name} was not played: ${modplaysWords(said)}`, `exit code ${M._web_exit_code()}: ${said}`);
+      refuse(`${file.name} was not played: ${modplaysWords(said)}`, `exit code ${M._web_exit_code()}: ${said}`);
       return;
     }
-    begin('module', { title: facts.title || file.name, credits: `${file.name}: ${facts.details}`, lengthMs: 0 });
-    setStatus(`Playing ${current.title}.`);
+    const title = facts.title || file.name;
+    const ignored = facts.info.split('\n').filter((l) => / ignored by this player; /.test(l)).map((l) => l.split(':')[0]);
+    const warning = facts.warning ? ` ${facts.warning[0].toUpperCase()}${facts.warning.slice(1)}.` : '';
+    begin('module', {
+      title, credits: `${file.name}: ${facts.format}`, lengthMs: 0,
+      status: `Playing ${title}.${warning}${ignored.length ? ` This player ignores ${ignored.join(', ')}.` : ''}`,
+      statusOptions: { error: warning !== '', details: facts.info.trim() },
+    });
   }
 
   function refuse(words, details) {

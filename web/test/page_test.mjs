@@ -306,28 +306,47 @@ try {
   check(await status(page) === 'Stopped.' && await page.textContent('#details') === 'exit code 255' &&
         await page.isVisible('#start'), 'Escape stops the show, with a way to start again', await status(page));
 
-  // --- files: refused with a message, the page going on ---------------------------------
+  // --- files: refused in the words of the module check modplay uses, the page going on ---
   const module = fs.readFileSync(path.join(args.data, 'brontile.mod'));
-  // An 8-channel module whose order list asks for 256 patterns: more memory than DOS has.
-  const greedy = Buffer.alloc(1084);
+  const ownTitle = module.subarray(0, 20).toString('latin1').replace(/\0.*$/s, '').trim();
+  // An 8-channel module of 256 empty patterns: more memory than DOS has, which only the player can tell.
+  const greedy = Buffer.alloc(1084 + 256 * 64 * 8 * 4);
   greedy.write('8CHN', 1080, 'latin1');
   greedy[950] = 1;
   greedy[952] = 255;
+  let seed = 18;
+  const random = Buffer.alloc(100000).map(() => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24);
+  const text = Buffer.from('Hello, this file is text that someone named with .mod at the end.\n'.repeat(50));
+  const xm = Buffer.alloc(4000);
+  xm.write('Extended Module: a song\x1aFastTracker v2.00   \x04\x01', 0, 'latin1');
   for (const bad of [
-    { name: 'empty.mod', buffer: Buffer.alloc(0), says: /^empty\.mod was not played: it is not a module: 0 bytes/ },
-    { name: 'cut.mod', buffer: module.subarray(0, 3000),
-      says: /^cut\.mod was not played: it is damaged: it ends at byte 3000, inside its patterns/ },
-    { name: 'greedy.mod', buffer: greedy, says: /^greedy\.mod was not played: it needs more memory than DOS has free$/,
-      details: /^exit code 3: modplay: \/drop\/greedy\.mod needs more memory than DOS has free$/ },
+    { name: 'empty.mod', buffer: Buffer.alloc(0), says: 'empty file.' },
+    { name: 'random.mod', buffer: random, says: 'not a ProTracker module (unknown data).' },
+    { name: 'notes.mod', buffer: text, says: 'not a ProTracker module (text).' },
+    { name: 'song.xm.mod', buffer: xm, says: 'not a ProTracker module (an XM module).' },
+    { name: 'head.mod', buffer: module.subarray(0, 600), says: '600 bytes, the header needs 1,084.' },
+    { name: 'cut.mod', buffer: module.subarray(0, 3000), says: '3,000 bytes, the header and patterns need 13,372.' },
+    { name: 'greedy.mod', buffer: greedy, says: 'it needs more memory than DOS has free',
+      details: 'exit code 3: modplay: /drop/greedy.mod needs more memory than DOS has free' },
   ]) {
     await page.evaluate(() => { window.brontile.lastError = null; });
     await page.setInputFiles('#file', { name: bad.name, mimeType: 'application/octet-stream', buffer: bad.buffer });
     await page.waitForFunction(() => window.brontile.lastError, null, { timeout: 10000 });
     const refusal = await status(page), details = await page.textContent('#details');
-    check(bad.says.test(refusal) && (!bad.details || bad.details.test(details)) &&
+    check(refusal === `${bad.name} was not played: ${bad.says}` && (!bad.details || details === bad.details) &&
           await page.evaluate(() => document.getElementById('status').classList.contains('error')),
           `${bad.name} is refused with a message`, `${refusal} | ${details}`);
   }
+  // A module whose file ends inside its sample data plays, with a warning.
+  await page.setInputFiles('#file', { name: 'short.mod', mimeType: 'application/octet-stream',
+                                      buffer: module.subarray(0, module.length - 1000) });
+  await page.waitForFunction(() => window.brontile.state === 'playing', null, { timeout: 10000 });
+  const warned = await status(page);
+  check(warned.startsWith(`Playing ${ownTitle}. The sample data is cut short: 1,000 of `) &&
+        /^title: /.test(await page.textContent('#details')),
+        'a module cut inside its samples plays with a warning and its description', warned);
+  await page.click('#stop');
+  await page.waitForFunction(() => window.brontile.state === 'ended', null, { timeout: 10000 });
   await layoutFits(page, 'a 1366 x 768 laptop');
 
   // A good one dropped on the page plays, with its title, time and position shown.
@@ -345,25 +364,29 @@ try {
   }
   const shown = [...positions].filter((p) => /^order \d{3} of \d+, row \d{2}$/.test(p));
   const title = await page.textContent('#title');
-  const ownTitle = module.subarray(0, 20).toString('latin1').replace(/\0.*$/s, '').trim();
-  check(shown.length >= 5 && await status(page) === `Playing ${ownTitle}.` && title === ownTitle &&
+  check(shown.length >= 5 && (await status(page)).startsWith(`Playing ${ownTitle}.`) && title === ownTitle &&
         /dropped song\.mod/.test(await page.textContent('#credits')) && /^0:0[1-9]$/.test(await page.textContent('#time')),
         'a dropped module plays and shows its title, time, order and row',
         `${title} | ${await page.textContent('#time')} | ${[...positions].slice(0, 3).join(' | ')}`);
   await page.click('#stop');
   await page.waitForFunction(() => window.brontile.state === 'ended', null, { timeout: 10000 });
   check(await status(page) === 'Stopped.', 'the stop button stops the module', await status(page));
-  // A file refused while a module plays: the module stops, and nothing says it plays.
+  // A file refused while the show plays leaves it playing; one the player
+  // cannot load stops it, and then nothing says it plays.
   await page.click('#start');
   await page.waitForFunction(() => window.brontile.state === 'playing');
   await page.evaluate(() => { window.brontile.lastError = null; });
-  await page.setInputFiles('#file', { name: 'cut.mod', mimeType: 'application/octet-stream', buffer: module.subarray(0, 3000) });
+  await page.setInputFiles('#file', { name: 'empty.mod', mimeType: 'application/octet-stream', buffer: Buffer.alloc(0) });
+  await page.waitForFunction(() => window.brontile.lastError, null, { timeout: 10000 });
+  check(await state(page) === 'playing', 'a file the check refuses leaves the show playing', await status(page));
+  await page.evaluate(() => { window.brontile.lastError = null; });
+  await page.setInputFiles('#file', { name: 'greedy.mod', mimeType: 'application/octet-stream', buffer: greedy });
   await page.waitForFunction(() => window.brontile.lastError, null, { timeout: 10000 });
   await page.waitForTimeout(300);
-  check(await state(page) === 'ended' && /^cut\.mod was not played/.test(await status(page)) &&
+  check(await state(page) === 'ended' && /^greedy\.mod was not played/.test(await status(page)) &&
         await page.textContent('#title') === 'brontile' && await page.isVisible('#start') &&
         await page.textContent('#play') === 'Start the show',
-        'a file refused while the show plays stops it, and nothing says it plays', await status(page));
+        'a file the player cannot load while the show plays stops it, and nothing says it plays', await status(page));
   await page.close();
 
   // --- a phone, held upright and sideways: every line visible, touch works ------------
