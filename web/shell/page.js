@@ -89,36 +89,35 @@
   }
 
   // --- loading, with progress --------------------------------------------------
-  async function fetchCounting(url, counted) {
+  // Each file counts for an equal share until its size is known.
+  const loads = [];
+  async function fetchCounting(url) {
+    const load = { loaded: 0, total: 0 };
+    loads.push(load);
     const response = await fetch(url);
     if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
-    counted.total += Number(response.headers.get('Content-Length')) || 0;
+    load.total = Number(response.headers.get('Content-Length')) || 0;
     const reader = response.body.getReader();
     const parts = [];
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
       parts.push(value);
-      counted.loaded += value.length;
-      counted.report();
+      load.loaded += value.length;
+      showLoading();
     }
-    const bytes = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+    load.total = load.loaded;
+    const bytes = new Uint8Array(load.loaded);
     let at = 0;
     for (const p of parts) { bytes.set(p, at); at += p.length; }
     return bytes.buffer;
   }
-
-  const counted = {
-    loaded: 0,
-    total: 0,
-    report() {
-      const percent = this.total ? Math.min(100, Math.floor(100 * this.loaded / this.total)) : 0;
-      startButton.textContent = `Loading… ${percent} %`;
-      page.loadPercent = percent;
-    },
-  };
+  function showLoading() {
+    const share = loads.reduce((sum, l) => sum + (l.total ? Math.min(1, l.loaded / l.total) : 0), 0) / loads.length;
+    startButton.textContent = `Loading… ${Math.floor(100 * share)} %`;
+  }
   setStatus('Loading the player…');
-  Promise.all([fetchCounting('brontile.wasm', counted), fetchCounting('brontile.data', counted),
+  Promise.all([fetchCounting('brontile.wasm'), fetchCounting('brontile.data'),
                fetch('show.json').then((r) => r.json())])
     .then(([wasmBinary, data, show]) => {
       showMs = show.showMs;

@@ -184,10 +184,10 @@ try {
   const loadStart = Date.now();
   // 48,000 Hz, as most devices run: the worklet resamples the card's 44,100.
   await page.goto(url + '?rate=48000');
-  await page.waitForFunction(() => /^Loading… [1-9]\d* %$/.test(document.getElementById('start').textContent), null,
+  await page.waitForFunction(() => /^Loading… [1-9]\d? %$/.test(document.getElementById('start').textContent), null,
                              { timeout: 10000 }).catch(() => {});
   const loading = await page.textContent('#start');
-  check(/^Loading… [1-9]\d* %$/.test(loading), 'the page shows how far its loading has got', loading);
+  check(/^Loading… [1-9]\d? %$/.test(loading), 'the page shows how far its loading has got', loading);
   releaseData();
   await page.waitForFunction(() => window.brontile && window.brontile.state === 'ready', null, { timeout: 30000 });
   const loadMs = Date.now() - loadStart;
