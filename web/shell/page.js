@@ -32,6 +32,7 @@
   const detailsLine = $('details');
   const positionLine = $('position');
   const fileInput = $('file');
+  const kShowCredits = creditsLine.textContent;
 
   const page = {
     state: 'loading',   // loading, ready, playing, paused, ended
@@ -42,12 +43,10 @@
     runMs: 0,           // host time spent inside the program's spans
     draws: 0,
     lastFrameRetrace: -1,
-    loadMs: null,
     messages: [],       // what the program said on stderr in this run
     syncLog: null,      // set to [] to log every draw with the clocks behind it
   };
   window.brontile = page;
-  const loadStart = performance.now();
 
   let M = null;          // the Emscripten module
   let audio = null;      // { context, node, gain }
@@ -72,7 +71,6 @@
     titleLine.textContent = what ? what.title : 'brontile';
     creditsLine.textContent = what ? what.credits : kShowCredits;
   }
-  const kShowCredits = 'Song and pictures made by brontile\'s own generators, played on an emulated sound card and VGA.';
 
   function clockText(ms) {
     const s = Math.max(0, Math.floor(ms / 1000));
@@ -131,7 +129,6 @@
     .then((module) => {
       M = module;
       M.FS.mkdir('/drop');
-      page.loadMs = performance.now() - loadStart;
       page.state = 'ready';
       startButton.textContent = 'Start the show';
       startButton.disabled = false;
@@ -161,13 +158,13 @@
     });
     const gain = new GainNode(context);
     node.connect(gain).connect(context.destination);
-    node.port.onmessage = (e) => heard(e.data);
+    node.port.onmessage = (e) => fromWorklet(e.data);
     audio = { context, node, gain };
     applyVolume();
     if (context.state !== 'running') await context.resume();
   }
 
-  function heard(m) {
+  function fromWorklet(m) {
     if (m.tap) {
       if (tapWaiter) tapWaiter(m);
       tapWaiter = null;
@@ -324,7 +321,8 @@
       const text = current.lengthMs ? `${clockText(elapsed)} / ${clockText(current.lengthMs)}` : clockText(elapsed);
       if (timeLine.textContent !== text) {
         timeLine.textContent = text;
-        const fraction = page.state === 'ended' ? 1 : current.lengthMs ? elapsed / current.lengthMs : M._web_module_progress();
+        const done = page.state === 'ended' && !page.stopped && page.exitCode === 0;
+        const fraction = done ? 1 : current.lengthMs ? elapsed / current.lengthMs : M._web_module_progress();
         progressBar.value = Math.round(1000 * Math.min(1, fraction));
       }
     }
