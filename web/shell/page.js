@@ -141,9 +141,28 @@
     });
 
   // --- sound --------------------------------------------------------------------
+  // A browser lets a page start sound only after the visitor has clicked or
+  // typed on it (a dropped file is neither).
+  async function resumeAudio(context) {
+    if (context.state === 'running') return;
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) {
+      setStatus('Click or press a key on the page to let it play sound.');
+      await new Promise((resolve) => {
+        const go = () => {
+          document.removeEventListener('pointerdown', go);
+          document.removeEventListener('keydown', go);
+          resolve();
+        };
+        document.addEventListener('pointerdown', go);
+        document.addEventListener('keydown', go);
+      });
+    }
+    await context.resume();
+  }
+
   async function openAudio() {
     if (audio) {
-      if (audio.context.state !== 'running') await audio.context.resume();
+      await resumeAudio(audio.context);
       return;
     }
     // The device's own rate (48,000 Hz on most machines), or the one the
@@ -161,7 +180,7 @@
     node.port.onmessage = (e) => fromWorklet(e.data);
     audio = { context, node, gain };
     applyVolume();
-    if (context.state !== 'running') await context.resume();
+    await resumeAudio(context);
   }
 
   function fromWorklet(m) {
@@ -410,7 +429,7 @@
     page.state = 'playing';
     updateControls();
     setStatus(current.status, current.statusOptions);
-    await audio.context.resume();
+    await resumeAudio(audio.context);
     audio.node.port.postMessage({ resume: true });
     running = true;
     feed();
