@@ -9,6 +9,7 @@
 #include "pictures/drawing.h"
 #include "pictures/picture_store.h"
 #include "pictures/screen.h"
+#include "platform/runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 400000) return -1;
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   machine::Machine m(config);
   machine::Vga vga(m);
   m.DosServices().SetConsoleEcho(nullptr);
-  m.Run([] {
+  m.Run(platform::AsProgram([] {
     using namespace pictures;
     PictureLibraryPowerOn();
     for (uint16_t n = 1; n <= 4; ++n) SlotNumber(n).wanted = 1;
@@ -32,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (uint16_t step : {4, 63, 64, 127, 128})
         if (uint32_t(step) * slot.width >= 64 && uint32_t(step) * slot.height >= 64) ZoomPicture(n, 160, 100, step);
     }
-  });
+  }));
   return 0;
 }

@@ -41,6 +41,8 @@ DosSeekResult DosSeek(uint16_t handle, uint8_t origin, int32_t offset);  // 42h:
 DosResult DosClose(uint16_t handle);                             // 3Eh
 DosResult DosAllocate(uint16_t paragraphs);                      // 48h: segment of the block
 DosResult DosRelease(uint16_t segment);                          // 49h
+// 4Ah: a block grown or shrunk in place; refused, value is the largest size it can have.
+DosResult DosResize(uint16_t segment, uint16_t paragraphs);
 void DosWriteString(const char* text);                           // console output (40h on handle 1)
 [[noreturn]] void DosTerminate(uint8_t exitCode);                // 4Ch
 

@@ -1,16 +1,26 @@
 // The language runtime the program is linked with: heap, byte files, console
-// text, exit procedures and the fatal-error report. It is built on the DOS
-// services; I/O results are returned, and the caller decides what is fatal.
+// text, exit procedures, the fatal-error report and the Ctrl-C handler. It is
+// part of the program, written once on the DOS services (platform/runtime/),
+// and the same on every host; I/O results are returned, and the caller
+// decides what is fatal.
 #pragma once
 #include "platform/far_memory.h"
 
 namespace platform {
 
+// The runtime's start-up, before the program's main: the program's block
+// grown to its 64 KB segment and the heap behind it, the exit chain empty,
+// the Ctrl-C handler on vector 23h.
+void StartRuntime();
+
 // Heap of at most 65,520 bytes, handed out in 8-byte units. Returns a
 // normalised far pointer (offset 0..15), or segment 0 when the heap cannot
-// supply the block.
+// supply the block (also when DOS had not the memory for the heap).
 FarPtr HeapGetMem(uint16_t size);
 inline bool IsNull(FarPtr p) { return p.segment == 0 && p.offset == 0; }
+// What the heap can still hand out, and the linear address of its next block.
+uint32_t HeapFree();
+uint32_t HeapNext();
 
 // An untyped file of single bytes.
 struct ByteFile {
@@ -47,7 +57,22 @@ ExitProc SetExitProc(ExitProc proc);
 [[noreturn]] void Halt(uint8_t exitCode);
 
 // A marker the program leaves for whoever watches the machine (a recorder,
-// a test); a real PC ignores it.
+// a test): three writes to the mark ports (platform/mark_port.h), which a
+// real PC ignores.
 void TraceMark(uint16_t what, uint16_t a, uint16_t b);
+
+// A whole program as a host or the DOS start-up enters it: the runtime
+// started, main, then Halt(0).
+template <typename Main>
+[[noreturn]] void RunProgram(Main&& main) {
+  StartRuntime();
+  main();
+  Halt(0);
+}
+// The same as an entry to hand to whatever starts programs.
+template <typename Main>
+auto AsProgram(Main main) {
+  return [main] { RunProgram(main); };
+}
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include "frontends/modplay/run_common.h"
 #include "machine/pc/standard_pc.h"
 #include "machine/vga/retrace_timing.h"
+#include "platform/runtime.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "show/show.h"
@@ -88,7 +89,7 @@ EMSCRIPTEN_KEEPALIVE void web_start_show() {
   machine::MachineConfig config;
   config.currentDirectory = "/show";
   Reset(config);
-  session.pc->machine.Start(ShowMain);
+  session.pc->machine.Start(platform::AsProgram(ShowMain));
 }
 
 // modplay's program for the module at /drop/<name>, until its order list has
@@ -103,11 +104,11 @@ EMSCRIPTEN_KEEPALIVE void web_start_module(const char* name) {
   session.module = true;
   session.watch = std::make_unique<modplay::SongWatch>(modplay::WatchFor(options));
   machine::StandardPc& pc = *session.pc;
-  pc.machine.Start([&pc, dosName] {
+  pc.machine.Start(platform::AsProgram([&pc, dosName] {
     session.driver = modplay::PlayModule(
         pc.machine, dosName, *session.watch, [] { return session.stop; }, [] { session.moduleStarted = true; },
         [] {});
-  });
+  }));
 }
 
 // Runs the program for `ms` emulated milliseconds. The span switches to the

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "machine/pc/standard_pc.h"
+#include "platform/runtime.h"
 #include "show/show.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   config.timeLimit = machine::FromMilliseconds(600000);
   machine::StandardPc pc(config);
   pc.machine.DosServices().SetConsoleEcho(nullptr);
-  machine::ProgramResult result = pc.machine.Run(ShowMain);
+  machine::ProgramResult result = pc.machine.Run(platform::AsProgram(ShowMain));
   if (result.exitCode != 0) {
     std::fprintf(stderr, "show_length: the show ended with exit code %d\n", result.exitCode);
     return 1;

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "machine/pc/standard_pc.h"
+#include "platform/runtime.h"
 #include "show/show.h"
 
 namespace {
@@ -21,7 +22,7 @@ void RunShow(benchmark::State& state, bool frames) {
     uint64_t frameCount = 0;
     if (frames) pc.vga.SetFrameListener([&](uint64_t, const machine::Frame&) { ++frameCount; });
     auto start = std::chrono::steady_clock::now();
-    machine::ProgramResult result = pc.machine.Run(ShowMain);
+    machine::ProgramResult result = pc.machine.Run(platform::AsProgram(ShowMain));
     pc.card.RunUntil(pc.machine.Now());
     host += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     emulated += double(pc.machine.Now()) / double(machine::kPitHz);

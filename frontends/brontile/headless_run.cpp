@@ -2,12 +2,17 @@
 // the host allows, recording sound, frames and the show's steps if asked.
 // Every output is checked as it is written; the first that fails stops the
 // show, and brontile says which and why.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "frontends/brontile/missing_card.h"
 #include "frontends/brontile/runs.h"
+#include "frontends/brontile/show_environment.h"
 #include "frontends/brontile/show_events.h"
 #include "frontends/brontile/show_files.h"
 #include "frontends/common/option_checks.h"
@@ -17,6 +22,7 @@
 #include "frontends/common/wav_writer.h"
 #include "machine/pc/standard_pc.h"
 #include "machine/vga/retrace_timing.h"
+#include "platform/runtime.h"
 #include "show/show.h"
 
 namespace {
@@ -42,6 +48,29 @@ bool MakeDirectory(const std::string& path) {
   return std::filesystem::is_directory(path, error);
 }
 
+// One run at a time records into a folder: a second would remove or
+// overwrite what the first then reports. The lock goes with the process.
+class FolderLock {
+ public:
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Take(const std::string& dir) {
+    fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A video of an earlier run must not be left beside this run's sound.
+void RemoveEarlierVideo(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::remove(path, error))
+    std::fprintf(stderr, "brontile: removed %s of an earlier run\n", path.c_str());
+}
+
 std::string FramePath(const std::string& dir, uint64_t n) {
   char name[32];
   std::snprintf(name, sizeof name, "/frames/%06llu.png", static_cast<unsigned long long>(n));
@@ -52,7 +81,7 @@ std::string FramePath(const std::string& dir, uint64_t n) {
 
 int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
   machine::MachineConfig config;
-  config.environment = machine::HostEnvironment();
+  config.environment = ShowEnvironment();
   config.timeLimit = machine::Clocks(options.timeLimitSeconds * double(machine::kPitHz));
   machine::StandardPc pc(config);
   if (trace.Stream()) pc.machine.Bus().SetTrace(trace.Stream());
@@ -64,11 +93,17 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
   WavSink sink(wav);
   frontend::VideoEncoder video;
   bool encoding = false;
+  FolderLock lock;
   if (!dir.empty()) {
     if (!MakeDirectory(dir) || (options.png && !MakeDirectory(dir + "/frames"))) {
       std::fprintf(stderr, "brontile: cannot make the folder %s\n", dir.c_str());
       return kExitWriteFailed;
     }
+    if (!lock.Take(dir)) {
+      std::fprintf(stderr, "brontile: %s is being recorded to by another brontile\n", dir.c_str());
+      return kExitWriteFailed;
+    }
+    RemoveEarlierVideo(RecordPath(options, "brontile.mp4"));
     std::string error = wav.Open(RecordPath(options, "brontile.wav"), 44100);
     if (error.empty()) error = events.Open(RecordPath(options, "events.tsv"));
     if (!error.empty()) {
@@ -76,16 +111,17 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
       return kExitWriteFailed;
     }
     pc.card.SetSink(&sink);
-    if (frontend::VideoEncoder::Available()) {
-      std::string videoError = video.Start(RecordPath(options, ".brontile-video.mp4"), kVideoWidth, kVideoHeight,
-                                           25175000, 359200);
-      encoding = videoError.empty();
-      if (!encoding) std::fprintf(stderr, "brontile: no video: %s\n", videoError.c_str());
-    }
+    std::string videoError = "ffmpeg is not installed";
+    if (frontend::VideoEncoder::Available())
+      videoError = video.Start(RecordPath(options, ".brontile-video.mp4"), kVideoWidth, kVideoHeight, 25175000,
+                               359200, options.videoCrf);
+    encoding = videoError.empty();
+    if (!encoding) std::fprintf(stderr, "brontile: no video: %s\n", videoError.c_str());
   }
 
   // The first output that could not be written, and a check of them all.
   std::string failure;
+  int failureCode = kExitWriteFailed;
   auto checkOutputs = [&] {
     if (!failure.empty()) return false;
     for (std::string f : {wav.Failure(), events.Failure(), trace.Failure()})
@@ -107,7 +143,14 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
   auto recordFrame = [&](uint64_t n, const machine::Frame& frame) {
     if (!failure.empty()) return;
     frontend::RgbImage image{frame.width, frame.height, frame.rgb};
-    if (options.png) failure = frontend::WritePng(FramePath(dir, n), image);
+    if (options.png) {
+      // A frame's name is checked as it comes: a link put there during the
+      // run must not lead the frame onto the show's files.
+      std::string path = FramePath(dir, n);
+      failure = frontend::OutputClash(ShowInputs(), {{"the frame", path}});
+      if (!failure.empty()) failureCode = kExitUsage;
+      else failure = frontend::WritePng(path, image);
+    }
     if (encoding) {
       frontend::ScaleNearest(image, scaled, kVideoWidth, kVideoHeight);
       video.AddFrame(scaled);
@@ -126,7 +169,7 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
     if (events.OnMark(now, what, a, b)) events.Progress(now);
   });
 
-  machine::ProgramResult result = pc.machine.Run(ShowMain);
+  machine::ProgramResult result = pc.machine.Run(platform::AsProgram(ShowMain));
   machine::Clocks end = pc.machine.Now();
   pc.card.RunUntil(end);
   if (!dir.empty() && checkOutputs()) {
@@ -153,7 +196,7 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
     video.Abandon();
     std::fprintf(stderr, "brontile: %s; the show stopped after %.1f s\n", failure.c_str(),
                  double(machine::Milliseconds(end)) / 1000.0);
-    return kExitWriteFailed;
+    return failureCode;
   }
   std::string videoFailure;
   if (encoding) {

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "frontends/common/video_encoder.h"
+
 struct ShowOptions {
   bool headless = false;
   std::string recordDir;   // headless: where brontile.wav, brontile.mp4, events.tsv go
@@ -9,5 +11,7 @@ struct ShowOptions {
   int scale = 3;           // window: multiples of 320 × 240
   bool fullscreen = false;
   std::string tracePorts;  // the port trace, if wanted
+  std::string frameLog;    // window: one line per frame shown, with the moment heard
   double timeLimitSeconds = 600;  // headless: emulated seconds before giving up
+  int videoCrf = frontend::VideoEncoder::kDefaultCrf;  // the recording's x264 quality
 };

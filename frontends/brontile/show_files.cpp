@@ -11,6 +11,7 @@ std::string RecordPath(const ShowOptions& options, const std::string& name) {
 std::vector<frontend::NamedFile> ShowOutputs(const ShowOptions& options) {
   std::vector<frontend::NamedFile> outputs;
   if (!options.tracePorts.empty()) outputs.push_back({"--trace-ports", options.tracePorts});
+  if (!options.frameLog.empty()) outputs.push_back({"--frame-log", options.frameLog});
   if (!options.recordDir.empty())
     for (const char* name : {"brontile.wav", "events.tsv", "brontile.mp4", ".brontile-video.mp4"})
       outputs.push_back({"the recording's", RecordPath(options, name)});

@@ -1,50 +1,118 @@
 // The show in a window with sound: the virtual PC runs in real time, paced by
-// the sound device, and the window shows the VGA's frames at 4:3. One thread
-// does it all: it runs the program for a span, handles the window's events
-// and shows the newest frame.
+// the sound device, and the window shows each retrace's frame when its
+// sound is heard. One thread does it all: it runs the program for a span,
+// handles the window's events and shows the frame that is due. The keys
+// here belong to the virtual PC, as an emulator's do; the program reads none.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
+#include "frontends/brontile/frame_shot.h"
+#include "frontends/brontile/frames_awaiting_sound.h"
 #include "frontends/brontile/missing_card.h"
 #include "frontends/brontile/runs.h"
+#include "frontends/brontile/show_environment.h"
+#include "frontends/brontile/window_view.h"
 #include "frontends/common/live_sound.h"
 #include "machine/pc/standard_pc.h"
+#include "platform/runtime.h"
 #include "show/show.h"
 
 namespace {
 
-// SDL falls back to drivers that draw nowhere when no display answers:
-// those are no window.
-bool ShowsNothing(const char* driver) {
-  return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-}
+double Seconds(machine::Clocks t) { return double(t) / double(machine::kPitHz); }
+
+// What the window's keys and events do to the run.
+class WindowControls {
+ public:
+  WindowControls(WindowView& view, frontend::LiveSound& sound, machine::Machine& machine)
+      : view_(view), sound_(sound), machine_(machine) {}
+
+  // A paused run runs no span that could end it: quitting resumes it.
+  void Quit() {
+    sound_.SetPaused(false);
+    machine_.RequestQuit();
+  }
+
+  void Handle(const SDL_Event& event, uint64_t shownRetrace) {
+    if (event.type == SDL_QUIT) Quit();
+    if (event.type == SDL_WINDOWEVENT &&
+        (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+      view_.Redraw();
+    if (event.type != SDL_KEYDOWN) return;
+    SDL_Keycode key = event.key.keysym.sym;
+    Uint16 mod = event.key.keysym.mod;
+    if (key == SDLK_ESCAPE) Quit();
+    if (mod & KMOD_CTRL) {
+      if (key == SDLK_c || key == SDLK_PAUSE) machine_.PressCtrlC();
+      return;
+    }
+    if (key == SDLK_p || key == SDLK_PAUSE) TogglePause();
+    if (key == SDLK_F12) SaveShot(shownRetrace);
+    if (key == SDLK_F11 || (key == SDLK_RETURN && (mod & KMOD_ALT))) view_.ToggleFullscreen();
+    if (key == SDLK_PLUS || key == SDLK_KP_PLUS || key == SDLK_EQUALS) ChangeVolume(+kVolumeStep);
+    if (key == SDLK_MINUS || key == SDLK_KP_MINUS) ChangeVolume(-kVolumeStep);
+  }
+
+ private:
+  static constexpr int kVolumeStep = 10;
+
+  void TogglePause() {
+    sound_.SetPaused(!sound_.Paused());
+    if (sound_.Paused()) {
+      std::fprintf(stderr, "brontile: paused at %.3f s; P resumes\n", Seconds(machine_.Now()));
+      view_.SetTitle("brontile (paused)");
+    } else {
+      std::fprintf(stderr, "brontile: resumed at %.3f s\n", Seconds(machine_.Now()));
+      view_.SetTitle("brontile");
+    }
+  }
+
+  void SaveShot(uint64_t retrace) {
+    if (view_.Shown().rgb.empty()) return;
+    std::string error;
+    std::string path = SaveFrameShot(view_.Shown(), retrace, error);
+    if (path.empty())
+      std::fprintf(stderr, "brontile: no screenshot: %s\n", error.c_str());
+    else
+      std::fprintf(stderr, "brontile: retrace %llu saved to %s\n", static_cast<unsigned long long>(retrace),
+                   path.c_str());
+  }
+
+  void ChangeVolume(int by) {
+    volume_ = std::clamp(volume_ + by, 0, frontend::SdlAudio::kFullVolume);
+    sound_.SetVolume(volume_);
+    std::fprintf(stderr, "brontile: volume %d %%\n", volume_);
+  }
+
+  WindowView& view_;
+  frontend::LiveSound& sound_;
+  machine::Machine& machine_;
+  int volume_ = frontend::SdlAudio::kFullVolume;
+};
 
 }  // namespace
 
 int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
-  if (ShowsNothing(SDL_GetCurrentVideoDriver())) {
+  std::unique_ptr<WindowView> view = WindowView::Open(options.scale, options.fullscreen);
+  if (!view) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return -1;
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window = SDL_CreateWindow("brontile", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        320 * options.scale, 240 * options.scale, flags);
-  if (!window) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return -1;
+  frontend::TextOutput frameLog;
+  if (!options.frameLog.empty()) {
+    std::string error = frameLog.Open(options.frameLog);
+    if (!error.empty()) {
+      std::fprintf(stderr, "brontile: %s\n", error.c_str());
+      return kExitWriteFailed;
+    }
+    std::fprintf(frameLog.Stream(), "retrace\tframe_ms\theard_ms\temulated_ms\n");
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  // No vsync: a present that waits for the monitor would hold up the spans
-  // that keep the sound device fed.
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  SDL_RenderSetLogicalSize(renderer, 640, 480);
 
   machine::MachineConfig config;
-  config.environment = machine::HostEnvironment();
+  config.environment = ShowEnvironment();
   machine::StandardPc pc(config);
 
   if (trace.Stream()) pc.machine.Bus().SetTrace(trace.Stream());
@@ -55,58 +123,41 @@ int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   if (!audioError.empty()) std::fprintf(stderr, "brontile: no sound: %s\n", audioError.c_str());
   pc.card.SetSink(&sound);
 
-  // The newest frame the program's retraces have shown.
-  machine::Frame newest;
-  bool fresh = false;
-  pc.vga.SetFrameListener([&](uint64_t, const machine::Frame& frame) {
-    newest = frame;
-    fresh = true;
-  });
+  FramesAwaitingSound frames;
+  pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) { frames.Add(n, frame); });
 
-  machine::Frame shown;
-  SDL_Texture* texture = nullptr;
-  int textureWidth = 0, textureHeight = 0;
-  pc.machine.Start(ShowMain);
+  WindowControls controls(*view, sound, pc.machine);
+  uint64_t shownRetrace = 0;
+  pc.machine.Start(platform::AsProgram(ShowMain));
   sound.RunProgram(pc.machine, [&] {
-    if (interrupted || !trace.Failure().empty()) pc.machine.RequestQuit();
+    if (interrupted || !trace.Failure().empty() || !frameLog.Failure().empty()) controls.Quit();
     missingCard.Check(pc.machine.Bus());
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT) pc.machine.RequestQuit();
-      if (event.type == SDL_KEYDOWN) {
-        SDL_Keycode key = event.key.keysym.sym;
-        if (key == SDLK_ESCAPE) pc.machine.RequestQuit();
-        if ((key == SDLK_c || key == SDLK_PAUSE) && (event.key.keysym.mod & KMOD_CTRL)) pc.machine.PressCtrlC();
-      }
+    while (SDL_PollEvent(&event)) controls.Handle(event, shownRetrace);
+    // The picture stops with the key, the sound within the device's buffer.
+    if (sound.Paused()) return;
+    machine::Clocks heard = sound.HeardTime(pc.machine);
+    std::optional<FramesAwaitingSound::Retrace> due = frames.TakeDue(heard);
+    if (!due) return;
+    view->Show(*due->frame);
+    shownRetrace = due->number;
+    if (frameLog.Stream()) {
+      std::fprintf(frameLog.Stream(), "%llu\t%.3f\t%.3f\t%.3f\n", static_cast<unsigned long long>(due->number),
+                   Seconds(due->time) * 1000, Seconds(heard) * 1000, Seconds(pc.machine.Now()) * 1000);
+      // Line by line, for whoever follows the run as it goes.
+      std::fflush(frameLog.Stream());
     }
-    if (!fresh) return;
-    fresh = false;
-    // Most frames repeat the one before (holds, waits): nothing to draw.
-    if (newest.width == shown.width && newest.height == shown.height && newest.rgb == shown.rgb) return;
-    if (!texture || newest.width != textureWidth || newest.height != textureHeight) {
-      if (texture) SDL_DestroyTexture(texture);
-      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, newest.width,
-                                  newest.height);
-      textureWidth = newest.width;
-      textureHeight = newest.height;
-    }
-    SDL_UpdateTexture(texture, nullptr, newest.rgb.data(), newest.width * 3);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
-    shown = newest;
   });
   const machine::ProgramResult& result = pc.machine.Result();
   pc.machine.Bus().SetTrace(nullptr);
-  if (texture) SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
+  view.reset();
   if (sound.IsOpen() && sound.Underruns() > 0)
     std::fprintf(stderr, "brontile: %llu sound underruns\n", static_cast<unsigned long long>(sound.Underruns()));
   if (result.reason == machine::StopReason::kFault)
     std::fprintf(stderr, "brontile: the virtual PC stopped: %s\n", result.fault.c_str());
   missingCard.Check(pc.machine.Bus());
   std::string failure = trace.Close();
+  if (failure.empty()) failure = frameLog.Close();
   if (!failure.empty()) {
     std::fprintf(stderr, "brontile: %s; the show stopped there\n", failure.c_str());
     return kExitWriteFailed;

@@ -48,6 +48,10 @@ class AudioRing {
   }
 
   size_t Fill() const { return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire); }
+  // Real frames stored and taken since the start: the positions in the
+  // card's output of the producer and of the device.
+  uint64_t Stored() const { return head_.load(std::memory_order_acquire); }
+  uint64_t Taken() const { return tail_.load(std::memory_order_acquire); }
   // Frames the device has taken, real or silent: the device's clock.
   uint64_t Consumed() const { return consumed_.load(std::memory_order_relaxed); }
   uint64_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontends/common/output_file.h"
+
 namespace frontend {
 
 BlockFile::~BlockFile() { Close(); }
@@ -15,10 +17,11 @@ BlockFile::~BlockFile() { Close(); }
 std::string BlockFile::Create(const std::string& path) {
   Close();
   failure_.clear();
-  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) return std::strerror(errno);
+  std::string why;
+  fd_ = OpenOutput(path, true, why);
+  if (fd_ < 0) return why;
   buffer_.reserve(kBlockBytes);
-  bufferAt_ = pos_ = length_ = 0;
+  bufferAt_ = pos_ = length_ = onDisk_ = 0;
   return {};
 }
 
@@ -40,6 +43,7 @@ bool BlockFile::Flush() {
     at += n;
     left -= size_t(n);
     offset += n;
+    onDisk_ = std::max(onDisk_, offset);
   }
   buffer_.clear();
   return failure_.empty();
@@ -71,6 +75,16 @@ int64_t BlockFile::Seek(int64_t offset, int whence) {
   if (base + offset < 0) return -1;
   pos_ = base + offset;
   return pos_;
+}
+
+bool BlockFile::CutTo(int64_t length) {
+  if (fd_ < 0 || length > onDisk_ || ftruncate(fd_, length) != 0) return false;
+  onDisk_ = length;
+  return true;
+}
+
+bool BlockFile::Overwrite(int64_t offset, const void* data, size_t bytes) {
+  return fd_ >= 0 && offset + int64_t(bytes) <= onDisk_ && pwrite(fd_, data, bytes, offset) == ssize_t(bytes);
 }
 
 void BlockFile::Close() {

@@ -28,6 +28,14 @@ class BlockFile {
   int64_t Tell() const { return pos_; }
   int64_t Length() const { return length_; }
 
+  // The bytes from the file's start up to the end of the furthest write
+  // that reached the disk.
+  int64_t OnDisk() const { return onDisk_; }
+  // Straight to the disk, for mending a header after a failure: cuts the
+  // file to length, or rewrites bytes that the disk already holds.
+  bool CutTo(int64_t length);
+  bool Overwrite(int64_t offset, const void* data, size_t bytes);
+
   // Writes out what the buffer holds and closes the file.
   void Close();
   // The reason of the first failed write or close, empty while none failed.
@@ -42,6 +50,7 @@ class BlockFile {
   int64_t bufferAt_ = 0;  // file offset of the buffer's first byte
   int64_t pos_ = 0;
   int64_t length_ = 0;
+  int64_t onDisk_ = 0;
   std::string failure_;
 };
 

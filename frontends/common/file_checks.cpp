@@ -25,18 +25,34 @@ std::string NotARegularFile(const std::string& path) {
 
 namespace {
 
+// Where a path leads once every symbolic link on the way is followed, the
+// last one too when its target does not exist yet (the file would be
+// made there).
+std::filesystem::path Resolved(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path at = fs::absolute(path, error);
+  for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(at, error)); ++hop) {
+    fs::path target = fs::read_symlink(at, error);
+    if (error) break;
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  fs::path full = fs::weakly_canonical(at, error);
+  return error ? fs::path(path) : full;
+}
+
 // What a path stands for: a file that exists by its device and inode,
 // through any links; one to be made by the absolute path it would be made
-// at. A device (/dev/null) takes any number of outputs: no identity.
+// at. "-" is standard output. A device (/dev/null) takes any number of
+// outputs: no identity.
 std::string Identity(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return {};
-    return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  int found = path == "-" ? fstat(STDOUT_FILENO, &st) : stat(path.c_str(), &st);
+  if (found == 0) {
+    if (S_ISREG(st.st_mode)) return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    return path == "-" ? "standard output" : "";
   }
-  std::error_code error;
-  std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
-  return "path " + (error ? path : full.string());
+  return "path " + Resolved(path).string();
 }
 
 }  // namespace

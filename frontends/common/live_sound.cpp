@@ -19,12 +19,48 @@ machine::Clocks LiveSound::Target(machine::Clocks now) {
   return emulatedStart_ + machine::Clocks(elapsed) * machine::kPitHz / 1000000000ull;
 }
 
+void LiveSound::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  audio_.SetPaused(paused);
+  // The host clock counts again from the moment of resuming.
+  hostStart_.reset();
+}
+
+void LiveSound::NoteSpanEnd(machine::Clocks now) {
+  uint64_t stored = ring_.Stored();
+  if (!spanEnds_.empty() && spanEnds_.back().frames == stored) return;
+  spanEnds_.push_back({stored, now});
+}
+
+machine::Clocks LiveSound::HeardTime(const machine::Machine& machine) const {
+  if (!audio_.IsOpen() || spanEnds_.empty()) return machine.Now();
+  uint64_t heard = audio_.HeardFrame(std::chrono::steady_clock::now());
+  // Between two span ends the card's frames are evenly spaced in time.
+  for (size_t i = 1; i < spanEnds_.size(); ++i) {
+    const SpanEnd& from = spanEnds_[i - 1];
+    const SpanEnd& to = spanEnds_[i];
+    if (heard > to.frames) continue;
+    if (heard <= from.frames) return from.time;
+    return from.time + (to.time - from.time) * (heard - from.frames) / (to.frames - from.frames);
+  }
+  return spanEnds_.back().time;
+}
+
 void LiveSound::RunProgram(machine::Machine& machine, const std::function<void()>& between) {
+  NoteSpanEnd(machine.Now());
   audio_.Start();
   while (machine.Running()) {
-    machine::Clocks now = machine.Now();
-    machine::Clocks target = Target(now);
-    if (target > now) machine.RunUntil(target);
+    if (!paused_) {
+      machine::Clocks now = machine.Now();
+      machine::Clocks target = Target(now);
+      if (target > now) machine.RunUntil(target);
+      NoteSpanEnd(machine.Now());
+      // Span ends the device has played past are needed no more.
+      uint64_t taken = ring_.Taken();
+      while (spanEnds_.size() > 2 && spanEnds_[1].frames + 2 * uint64_t(audio_.BufferFrames()) < taken)
+        spanEnds_.pop_front();
+    }
     between();
     // The device takes 512 frames (11.6 ms) at a time: waking every 2 ms
     // keeps the ring topped up long before it runs dry.

@@ -5,6 +5,7 @@
 // from it. Everything but the device's callback runs on the caller's thread.
 #pragma once
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,16 +33,37 @@ class LiveSound : public machine::AudioSink {
   // every span (events, frames); between spans the thread sleeps briefly.
   void RunProgram(machine::Machine& machine, const std::function<void()>& between);
 
+  // While paused no span runs, so the emulated clock stands still, and the
+  // device plays silence; on resuming both go on where they stopped.
+  void SetPaused(bool paused);
+  bool Paused() const { return paused_; }
+  void SetVolume(int percent) { audio_.SetVolume(percent); }
+
+  // The emulated moment whose sound the listener hears now, from the
+  // device's position and its buffer's latency; without a device, the
+  // emulated clock itself (it follows the host clock then).
+  machine::Clocks HeardTime(const machine::Machine& machine) const;
+
   void Frames(const int16_t* interleavedLR, size_t frames, uint32_t) override { ring_.Write(interleavedLR, frames); }
 
  private:
   // Where the program may run to now.
   machine::Clocks Target(machine::Clocks now);
+  // After a span: the ring holds the card's frames up to this moment.
+  void NoteSpanEnd(machine::Clocks now);
 
   AudioRing ring_{44100};
   SdlAudio audio_{ring_};
+  bool paused_ = false;
   std::optional<std::chrono::steady_clock::time_point> hostStart_;
   machine::Clocks emulatedStart_ = 0;
+  // Span ends not yet heard: the ring position (AudioRing::Stored) and the
+  // emulated moment there, oldest first.
+  struct SpanEnd {
+    uint64_t frames;
+    machine::Clocks time;
+  };
+  std::deque<SpanEnd> spanEnds_;
 };
 
 }  // namespace frontend

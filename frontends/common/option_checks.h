@@ -5,7 +5,10 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <string>
 
 namespace frontend {
@@ -14,18 +17,35 @@ namespace frontend {
 // 32-bit sizes hold (24,347 s), with room for the recording's last second.
 constexpr double kLongestRunSeconds = 24000;
 
+// Plain decimal notation, as a user types a number: digits, at most one
+// point with digits after it (with a fraction allowed), nothing else, so
+// that "0x10", " 5", "1e3" and "inf" are refused rather than read.
+inline bool IsDecimal(const std::string& text, bool fraction) {
+  size_t point = text.find('.');
+  if (!fraction && point != std::string::npos) return false;
+  std::string whole = text.substr(0, point), rest = point == std::string::npos ? "" : text.substr(point + 1);
+  auto digits = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
+  return !whole.empty() && digits(whole) && digits(rest) && (point == std::string::npos || !rest.empty());
+}
+
 inline CLI::Validator SecondsFromTo(double least, double most, const std::string& range) {
   return CLI::Validator(
       [=](std::string& text) -> std::string {
-        const char* begin = text.c_str();
-        char* end = nullptr;
-        errno = 0;
-        double value = std::strtod(begin, &end);
-        bool number = end != begin && *end == '\0' && errno == 0 && std::isfinite(value);
-        if (number && value >= least && value <= most) return {};
+        double value = IsDecimal(text, true) ? std::strtod(text.c_str(), nullptr) : -1;
+        if (value >= least && value <= most) return {};
         return "'" + text + "' is not a number of seconds from " + range;
       },
       "SECONDS");
+}
+
+inline CLI::Validator WholeNumberFromTo(long least, long most) {
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        long value = IsDecimal(text, false) && text.size() < 10 ? std::strtol(text.c_str(), nullptr, 10) : -1;
+        if (value >= least && value <= most) return {};
+        return "'" + text + "' is not a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+      },
+      "N");
 }
 
 inline CLI::Validator NotEmpty() {
@@ -33,14 +53,27 @@ inline CLI::Validator NotEmpty() {
                         "PATH");
 }
 
-// Parses the command line; on an error prints CLI11's message and gives
-// usageExitCode (0 after --help or --version), else -1 to go on.
-inline int ParseCommandLine(CLI::App& app, int argc, char** argv, int usageExitCode) {
+// Parses the command line. A bad one gives one line on standard error,
+// "NAME: what is wrong; see NAME --help", and usageExitCode; --help and
+// --version give 0, or writeFailedExitCode when standard output did not take
+// their text; else -1 to go on.
+inline int ParseCommandLine(CLI::App& app, int argc, char** argv, const std::string& name, int usageExitCode,
+                            int writeFailedExitCode) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    int code = app.exit(error);
-    return code == 0 ? 0 : usageExitCode;
+    if (error.get_exit_code() == 0) {  // --help or --version: CLI11 prints the text
+      app.exit(error);
+      std::cout.flush();
+      if (std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout) return 0;
+      std::fprintf(stderr, "%s: cannot write standard output: %s\n", name.c_str(), std::strerror(errno));
+      return writeFailedExitCode;
+    }
+    std::string what = error.what();
+    for (char& c : what)
+      if (c == '\n') c = ' ';
+    std::fprintf(stderr, "%s: %s; see %s --help\n", name.c_str(), what.c_str(), name.c_str());
+    return usageExitCode;
   }
   return -1;
 }

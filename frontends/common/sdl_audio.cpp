@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+
+#include "frontends/common/alsa_quiet.h"
+
 namespace frontend {
 
 namespace {
@@ -17,6 +21,7 @@ struct SdlFunctions {
   decltype(&SDL_OpenAudioDevice) openAudioDevice;
   decltype(&SDL_PauseAudioDevice) pauseAudioDevice;
   decltype(&SDL_CloseAudioDevice) closeAudioDevice;
+
   decltype(&SDL_Quit) quit;
 };
 
@@ -59,6 +64,14 @@ bool SdlLoaded() {
   return true;
 }
 
+// SDL's reason, and ALSA's own last word if it had one.
+std::string DeviceError(const SdlFunctions& sdl) {
+  std::string error = sdl.getError();
+  std::string alsa = LastAlsaMessage();
+  if (!alsa.empty()) error += " (" + alsa + ")";
+  return error;
+}
+
 }  // namespace
 
 SdlAudio::~SdlAudio() {
@@ -69,7 +82,8 @@ std::string SdlAudio::Open() {
   std::string error;
   const SdlFunctions* sdl = Sdl(&error);
   if (!sdl) return error;
-  if (!sdl->wasInit(SDL_INIT_AUDIO) && sdl->initSubSystem(SDL_INIT_AUDIO) != 0) return sdl->getError();
+  QuietAlsa();
+  if (!sdl->wasInit(SDL_INIT_AUDIO) && sdl->initSubSystem(SDL_INIT_AUDIO) != 0) return DeviceError(*sdl);
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
@@ -79,17 +93,42 @@ std::string SdlAudio::Open() {
   want.userdata = this;
   SDL_AudioSpec have{};
   device_ = sdl->openAudioDevice(nullptr, 0, &want, &have, 0);
-  if (!device_) return sdl->getError();
+  if (!device_) return DeviceError(*sdl);
+  bufferFrames_ = have.samples;
   return {};
 }
 
-void SdlAudio::Start() {
-  if (device_) Sdl(nullptr)->pauseAudioDevice(device_, 0);
+void SdlAudio::Start() { SetPaused(false); }
+
+void SdlAudio::SetPaused(bool paused) {
+  if (!device_) return;
+  // SDL waits for a callback in progress: from here on nothing is taken.
+  Sdl(nullptr)->pauseAudioDevice(device_, paused ? 1 : 0);
+}
+
+uint64_t SdlAudio::HeardFrame(std::chrono::steady_clock::time_point now) const {
+  std::lock_guard<std::mutex> lock(lastMutex_);
+  if (!called_) return 0;
+  double since = std::chrono::duration<double>(now - calledAt_).count();
+  double heard = double(takenBefore_) + since * kRate - bufferFrames_;
+  // Past the last buffer taken the device plays silence (paused, or starved).
+  return uint64_t(std::clamp(heard, 0.0, double(takenAfter_)));
 }
 
 void SdlAudio::Callback(void* self, uint8_t* stream, int bytes) {
   auto* audio = static_cast<SdlAudio*>(self);
-  audio->ring_.Read(reinterpret_cast<int16_t*>(stream), size_t(bytes) / 4);
+  auto* samples = reinterpret_cast<int16_t*>(stream);
+  size_t frames = size_t(bytes) / 4;
+  uint64_t before = audio->ring_.Taken();
+  audio->ring_.Read(samples, frames);
+  int volume = audio->volume_.load(std::memory_order_relaxed);
+  if (volume != kFullVolume)
+    for (size_t i = 0; i < 2 * frames; ++i) samples[i] = int16_t(samples[i] * volume / kFullVolume);
+  std::lock_guard<std::mutex> lock(audio->lastMutex_);
+  audio->called_ = true;
+  audio->takenBefore_ = before;
+  audio->takenAfter_ = audio->ring_.Taken();
+  audio->calledAt_ = std::chrono::steady_clock::now();
 }
 
 void QuitSdl() {

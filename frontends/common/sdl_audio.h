@@ -3,7 +3,10 @@
 // when a device is first opened, so that a program that only writes files
 // never loads it and the fifty-odd libraries it brings.
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "frontends/common/audio_ring.h"
@@ -14,20 +17,43 @@ class SdlAudio {
  public:
   static constexpr int kRate = 44100;
   static constexpr int kDeviceFrames = 512;  // 11.6 ms
+  static constexpr int kFullVolume = 100;    // percent
 
   explicit SdlAudio(AudioRing& ring) : ring_(ring) {}
   ~SdlAudio();
 
   // Opens the default device; returns an error message, empty on success.
+  // The sound libraries' own complaints are kept out of standard error; the
+  // last of them ends the message.
   std::string Open();
   void Start();
   bool IsOpen() const { return device_ != 0; }
+  int BufferFrames() const { return bufferFrames_; }
+
+  // A paused device plays silence and takes nothing from the ring, so that
+  // the sound goes on where it stopped.
+  void SetPaused(bool paused);
+  // 0 to kFullVolume percent, applied as the device takes the frames.
+  void SetVolume(int percent) { volume_ = percent; }
+
+  // The ring position (AudioRing::Taken) of the frame the listener hears at
+  // `now`: the device plays one buffer while its callback fills the next,
+  // so a frame is heard one device buffer after the callback took it.
+  uint64_t HeardFrame(std::chrono::steady_clock::time_point now) const;
 
  private:
   static void Callback(void* self, uint8_t* stream, int bytes);
 
   AudioRing& ring_;
   uint32_t device_ = 0;  // an SDL_AudioDeviceID
+  int bufferFrames_ = kDeviceFrames;  // the device's buffer, as opened
+  std::atomic<int> volume_{kFullVolume};
+
+  // The last callback: the ring positions before and after it took frames.
+  mutable std::mutex lastMutex_;
+  bool called_ = false;
+  uint64_t takenBefore_ = 0, takenAfter_ = 0;
+  std::chrono::steady_clock::time_point calledAt_;
 };
 
 // Shuts SDL2 down if anything loaded it.

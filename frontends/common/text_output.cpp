@@ -6,26 +6,29 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frontends/common/output_file.h"
+
 namespace frontend {
 
 TextOutput::~TextOutput() { Close(); }
 
-std::string TextOutput::Open(const std::string& path) {
+std::string TextOutput::Open(const std::string& path, bool lineBuffered) {
   Close();
-  path_ = path;
+  path_ = OutputName(path);
   error_ = 0;
-  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) return "cannot write " + path + ": " + std::strerror(errno);
+  std::string why;
+  fd_ = OpenOutput(path, false, why);
+  if (fd_ < 0) return "cannot write " + path_ + ": " + why;
   cookie_io_functions_t io{};
   io.write = &TextOutput::WriteOut;
   file_ = fopencookie(this, "w", io);
   if (!file_) {
     close(fd_);
     fd_ = -1;
-    return "cannot write " + path + ": " + std::strerror(errno);
+    return "cannot write " + path_ + ": " + std::strerror(errno);
   }
   buffer_.resize(256 * 1024);
-  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+  std::setvbuf(file_, buffer_.data(), lineBuffered ? _IOLBF : _IOFBF, buffer_.size());
   return {};
 }
 

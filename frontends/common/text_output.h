@@ -18,8 +18,10 @@ class TextOutput {
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
-  // Returns an error message, empty on success.
-  std::string Open(const std::string& path);
+  // "-" is standard output. lineBuffered: each line leaves as it is
+  // written, for a reader following a live run. Returns an error message,
+  // empty on success.
+  std::string Open(const std::string& path, bool lineBuffered = false);
   std::FILE* Stream() const { return file_; }
   // "cannot write PATH: reason" once a write has failed, else empty.
   std::string Failure() const;

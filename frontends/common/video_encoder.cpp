@@ -24,14 +24,18 @@ pid_t Spawn(const std::vector<std::string>& argv, int inputFd) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  // The child gets the signals' usual actions back, SIGPIPE among them.
+  // The child gets the signals' usual actions back, SIGPIPE among them, in
+  // a process group of its own: a Ctrl-C typed at the terminal is the
+  // caller's to act on, and the caller then finishes the video.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   pid_t pid = -1;
   if (posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ) != 0) pid = -1;
   posix_spawnattr_destroy(&attributes);
@@ -56,7 +60,7 @@ VideoEncoder::~VideoEncoder() { Abandon(); }
 bool VideoEncoder::Available() { return WaitSucceeded(Spawn({"ffmpeg", "-loglevel", "quiet", "-version"}, -1)); }
 
 std::string VideoEncoder::Start(const std::string& videoPath, int width, int height, long rateNumerator,
-                                long rateDenominator) {
+                                long rateDenominator, int crf) {
   videoPath_ = videoPath;
   width_ = width;
   height_ = height;
@@ -67,7 +71,7 @@ std::string VideoEncoder::Start(const std::string& videoPath, int width, int hei
   encoder_ = Spawn({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
                     std::to_string(width) + "x" + std::to_string(height), "-framerate",
                     std::to_string(rateNumerator) + "/" + std::to_string(rateDenominator), "-i", "-", "-c:v",
-                    "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", videoPath},
+                    "libx264", "-preset", "veryfast", "-crf", std::to_string(crf), "-pix_fmt", "yuv420p", videoPath},
                    fds[0]);
   close(fds[0]);
   if (encoder_ < 0) {
@@ -108,8 +112,9 @@ std::string VideoEncoder::Finish(const std::string& wavPath, const std::string& 
     why = "no video was started";
   } else if (!encoded) {
     why = "ffmpeg could not encode the frames" + status;
-  } else if (!WaitSucceeded(Spawn({"ffmpeg", "-loglevel", "error", "-y", "-i", videoPath_, "-i", wavPath, "-c:v",
-                                   "copy", "-c:a", "aac", "-b:a", "192k", "-shortest", outputPath},
+  } else if (!WaitSucceeded(Spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", videoPath_, "-i", wavPath,
+                                   "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-shortest", "-movflags",
+                                   "+faststart", outputPath},
                                   -1),
                             &exitStatus_)) {
     why = "ffmpeg could not mux the sound into " + outputPath + " (exit status " + std::to_string(exitStatus_) +

@@ -1,6 +1,7 @@
 // Encodes frames to an MP4 file with the ffmpeg program, when it is
 // installed: frames go through a pipe while the run renders, the sound is
-// muxed in from its WAV file at the end. ffmpeg is started directly with
+// muxed in from its WAV file at the end, the index (moov) before the media
+// (mdat) so that the file plays while it downloads. ffmpeg is started directly with
 // its arguments, never through a shell, its standard output going nowhere.
 // An ffmpeg that stops early costs only the video: the pipe's writes fail
 // (the caller ignores SIGPIPE), the frames after are dropped, and Finish()
@@ -22,9 +23,14 @@ class VideoEncoder {
   ~VideoEncoder();
 
   static bool Available();
+  // The x264 quality the recording takes unless told: visually lossless.
+  static constexpr int kDefaultCrf = 18;
+
   // Frames of width × height at a frame rate of rateNumerator / rateDenominator,
-  // into a temporary videoPath that Finish() or Abandon() removes.
-  std::string Start(const std::string& videoPath, int width, int height, long rateNumerator, long rateDenominator);
+  // x264 quality crf (0 to 51, lower is better), into a temporary videoPath
+  // that Finish() or Abandon() removes.
+  std::string Start(const std::string& videoPath, int width, int height, long rateNumerator, long rateDenominator,
+                    int crf);
   void AddFrame(const RgbImage& frame);
   // Closes the video and muxes the WAV's sound into outputPath; returns why
   // no video was made, empty when it was.

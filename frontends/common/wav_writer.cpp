@@ -2,6 +2,10 @@
 
 #include <sndfile.h>
 
+#include <array>
+
+#include "frontends/common/output_file.h"
+
 namespace frontend {
 
 namespace {
@@ -26,11 +30,11 @@ WavWriter::~WavWriter() { Close(); }
 
 std::string WavWriter::Open(const std::string& path, int rate) {
   Close();
-  path_ = path;
+  path_ = OutputName(path);
   frames_ = 0;
   failed_ = false;
   std::string error = file_.Create(path);
-  if (!error.empty()) return "cannot write " + path + ": " + error;
+  if (!error.empty()) return "cannot write " + path_ + ": " + error;
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = 2;
@@ -39,7 +43,7 @@ std::string WavWriter::Open(const std::string& path, int rate) {
   sound_ = sf_open_virtual(&io, SFM_WRITE, &info, &file_);
   if (!sound_) {
     file_.Close();
-    return "cannot write " + path + ": " + sf_strerror(nullptr);
+    return "cannot write " + path_ + ": " + sf_strerror(nullptr);
   }
   return {};
 }
@@ -53,10 +57,28 @@ bool WavWriter::Write(const int16_t* interleaved, size_t frames) {
   return !failed_;
 }
 
+// libsndfile writes 16-bit PCM with the canonical 44-byte header, the RIFF
+// size at byte 4 and the data size at byte 40. After a failed write its own
+// update of them is lost too: they are set to the whole frames that reached
+// the disk, and the bytes after those are cut off.
+void WavWriter::RepairHeader() {
+  constexpr int64_t kHeader = 44;
+  if (file_.OnDisk() < kHeader) return;
+  uint32_t data = uint32_t((file_.OnDisk() - kHeader) / 4 * 4);
+  auto le = [](uint32_t v) {
+    return std::array<uint8_t, 4>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  };
+  std::array<uint8_t, 4> riff = le(36 + data), dataSize = le(data);
+  file_.CutTo(kHeader + data);
+  file_.Overwrite(4, riff.data(), 4);
+  file_.Overwrite(40, dataSize.data(), 4);
+}
+
 std::string WavWriter::Close() {
   if (!sound_) return Failure();
   if (sf_close(sound_) != 0) failed_ = true;
   sound_ = nullptr;
+  if (failed_ || !file_.Failure().empty()) RepairHeader();
   file_.Close();
   if (!file_.Failure().empty()) failed_ = true;
   return Failure();

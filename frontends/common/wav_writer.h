@@ -35,6 +35,8 @@ class WavWriter {
   uint64_t FramesWritten() const { return frames_; }
 
  private:
+  void RepairHeader();
+
   std::string path_;
   BlockFile file_;
   SNDFILE* sound_ = nullptr;

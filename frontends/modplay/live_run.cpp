@@ -5,14 +5,15 @@
 #include "frontends/common/live_sound.h"
 #include "frontends/modplay/run_common.h"
 #include "machine/pc/standard_pc.h"
+#include "platform/runtime.h"
 
 namespace modplay {
 
 int PlayLive(const Options& options) {
   std::string dosName;
   machine::StandardPc pc(ConfigFor(options, dosName), machine::Gf1::kDefaultBasePort);
-  frontend::TextOutput trace;
-  if (!OpenTrace(options, pc.machine, trace)) return kExitWriteFailed;
+  RunOutputs outputs;
+  if (!outputs.Open(options, pc.machine)) return kExitWriteFailed;
 
   frontend::LiveSound sound;
   std::string error = sound.Open();
@@ -22,16 +23,16 @@ int PlayLive(const Options& options) {
   }
   pc.card.SetSink(&sound);
 
-  SongWatch watch(WatchFor(options));
+  SongWatch watch(WatchFor(options, outputs.lines.Stream()));
   DriverResult driver;
-  pc.machine.Start([&] {
+  pc.machine.Start(platform::AsProgram([&] {
     driver = PlayModule(
-        pc.machine, dosName, watch, [&] { return stopSignal.load() != 0 || !trace.Failure().empty(); }, [] {},
+        pc.machine, dosName, watch, [&] { return stopSignal.load() != 0 || !outputs.Failure().empty(); }, [] {},
         [] {});
-  });
+  }));
   sound.RunProgram(pc.machine, [] {});
-  pc.machine.Bus().SetTrace(nullptr);
-  return Finish(options, pc.machine.Result(), driver, trace.Close());
+  std::string failure = outputs.Close(pc.machine);
+  return Finish(options, pc.machine.Result(), driver, failure);
 }
 
 }  // namespace modplay

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "frontends/common/process_setup.h"
+
 namespace modplay {
 
 std::atomic<int> stopSignal{0};
@@ -12,13 +14,7 @@ namespace {
 void OnStopSignal(int signal) { stopSignal.store(signal); }
 }  // namespace
 
-void CatchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-}
+void CatchStopSignals() { frontend::CatchStopSignals(OnStopSignal); }
 
 machine::MachineConfig ConfigFor(const Options& options, std::string& dosName) {
   std::filesystem::path path(options.module);
@@ -28,8 +24,9 @@ machine::MachineConfig ConfigFor(const Options& options, std::string& dosName) {
   return config;
 }
 
-WatchOptions WatchFor(const Options& options) {
+WatchOptions WatchFor(const Options& options, std::FILE* lines) {
   WatchOptions watch;
+  watch.out = lines;
   watch.rows = options.rows;
   watch.ticks = options.ticks;
   watch.stopAtMs = uint32_t(options.seconds * 1000.0 + 0.5);
@@ -37,15 +34,29 @@ WatchOptions WatchFor(const Options& options) {
   return watch;
 }
 
-bool OpenTrace(const Options& options, machine::Machine& m, frontend::TextOutput& trace) {
-  if (options.tracePorts.empty()) return true;
-  std::string error = trace.Open(options.tracePorts);
+bool RunOutputs::Open(const Options& options, machine::Machine& m) {
+  std::string error;
+  if (!options.tracePorts.empty()) error = trace.Open(options.tracePorts);
+  // Line by line: a live run's rows reach a reader as they are played, and
+  // a reader that has gone or a full disk stops the run at its first line.
+  if (error.empty() && (options.rows || options.ticks)) error = lines.Open("-", true);
   if (!error.empty()) {
     std::fprintf(stderr, "modplay: %s\n", error.c_str());
     return false;
   }
-  m.Bus().SetTrace(trace.Stream());
+  if (trace.Stream()) m.Bus().SetTrace(trace.Stream());
   return true;
+}
+
+std::string RunOutputs::Failure() const {
+  std::string failure = trace.Failure();
+  return failure.empty() ? lines.Failure() : failure;
+}
+
+std::string RunOutputs::Close(machine::Machine& m) {
+  m.Bus().SetTrace(nullptr);
+  std::string traceFailure = trace.Close(), linesFailure = lines.Close();
+  return traceFailure.empty() ? linesFailure : traceFailure;
 }
 
 int Finish(const Options& options, const machine::ProgramResult& program, const DriverResult& driver,

@@ -6,6 +6,7 @@
 #include "frontends/common/wav_writer.h"
 #include "frontends/modplay/run_common.h"
 #include "machine/pc/standard_pc.h"
+#include "platform/runtime.h"
 
 namespace modplay {
 
@@ -30,8 +31,8 @@ class WavSink : public machine::AudioSink {
 int RenderWav(const Options& options) {
   std::string dosName;
   machine::StandardPc pc(ConfigFor(options, dosName), machine::Gf1::kDefaultBasePort);
-  frontend::TextOutput trace;
-  if (!OpenTrace(options, pc.machine, trace)) return kExitWriteFailed;
+  RunOutputs outputs;
+  if (!outputs.Open(options, pc.machine)) return kExitWriteFailed;
 
   frontend::WavWriter wav;
   std::string error = wav.Open(options.wav, 44100);
@@ -42,14 +43,14 @@ int RenderWav(const Options& options) {
   WavSink sink(wav);
   pc.card.SetSink(&sink);
 
-  SongWatch watch(WatchFor(options));
+  SongWatch watch(WatchFor(options, outputs.lines.Stream()));
   frontend::ProgressBar progress("modplay");
   uint32_t shownMs = 0;
   DriverResult driver;
-  machine::ProgramResult program = pc.machine.Run([&] {
+  machine::ProgramResult program = pc.machine.Run(platform::AsProgram([&] {
     driver = PlayModule(
         pc.machine, dosName, watch,
-        [&] { return stopSignal.load() != 0 || sink.failed || !trace.Failure().empty(); },
+        [&] { return stopSignal.load() != 0 || sink.failed || !outputs.Failure().empty(); },
         [&] {
           pc.card.RunUntil(pc.machine.Now());  // the load's time stays out of the file
           sink.recording = true;
@@ -61,14 +62,13 @@ int RenderWav(const Options& options) {
           std::snprintf(detail, sizeof detail, "%u:%02u", shownMs / 60000, shownMs / 1000 % 60);
           progress.Show(watch.Progress(), detail);
         });
-  });
+  }));
   pc.card.RunUntil(pc.machine.Now());
-  pc.machine.Bus().SetTrace(nullptr);
   std::string failure = wav.Close();
-  std::string traceFailure = trace.Close();
-  if (failure.empty()) failure = traceFailure;
+  std::string textFailure = outputs.Close(pc.machine);
+  if (failure.empty()) failure = textFailure;
   progress.Finish();
-  if (!driver.started) std::remove(options.wav.c_str());
+  if (!driver.started && options.wav != "-") std::remove(options.wav.c_str());
   return Finish(options, program, driver, failure);
 }
 

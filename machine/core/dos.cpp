@@ -39,16 +39,18 @@ void Dos::Boot() {
   mem.SetByte(psp_, 0x80, 0);       // empty command tail
   mem.SetByte(psp_, 0x81, 0x0D);
 
-  // The program's block: PSP, code and data, stack, then the heap one
-  // paragraph after the stack's end.
-  heapSegment_ = uint16_t(psp_ + 0x10 + kCodeParagraphs + kStackParagraphs + 1);
-  uint16_t programEnd = uint16_t(heapSegment_ + kHeapParagraphs);
-
+  // The program's block, then the free memory behind its control block.
+  uint16_t programEnd = uint16_t(psp_ + kProgramParagraphs);
   uint32_t available = kConventionalTop - (programEnd + 1u);
   uint32_t wanted = config.dosFreeBytes / 16;
   uint16_t freeParagraphs = uint16_t(std::min(available, wanted));
   blocks_.clear();
+  blocks_.push_back(Block{psp_, kProgramParagraphs, true});
   blocks_.push_back(Block{uint16_t(programEnd + 1), freeParagraphs, false});
+
+  machine_.RegisterHandler([this] { machine_.Terminate(kBreakExitCode); }, kKernelSegment, 0);
+  mem.SetWord(0, 4 * kBreakVector, 0);
+  mem.SetWord(0, 4 * kBreakVector + 2, kKernelSegment);
 }
 
 uint32_t Dos::FreeParagraphs() const {
@@ -92,6 +94,25 @@ platform::DosResult Dos::Release(uint16_t segment) {
     return {0, 0};
   }
   return {platform::kDosInvalidBlock, 0};
+}
+
+platform::DosResult Dos::Resize(uint16_t segment, uint16_t paragraphs) {
+  auto it = std::find_if(blocks_.begin(), blocks_.end(), [&](const Block& b) { return b.used && b.segment == segment; });
+  if (it == blocks_.end()) return {platform::kDosInvalidBlock, 0};
+  const size_t i = size_t(it - blocks_.begin());
+  // The free block behind, if any, joins in first; what is left over is cut
+  // off behind a control block of its own.
+  uint32_t room = blocks_[i].paragraphs;
+  const bool freeBehind = i + 1 < blocks_.size() && !blocks_[i + 1].used;
+  if (freeBehind) room += blocks_[i + 1].paragraphs + 1u;
+  if (paragraphs > room) return {platform::kDosInsufficientMemory, uint16_t(room)};
+  if (freeBehind) blocks_.erase(blocks_.begin() + long(i) + 1);
+  blocks_[i].paragraphs = paragraphs;
+  if (room > paragraphs) {
+    Block rest{uint16_t(segment + paragraphs + 1), uint16_t(room - paragraphs - 1), false};
+    blocks_.insert(blocks_.begin() + long(i) + 1, rest);
+  }
+  return {0, 0};
 }
 
 std::string Dos::HostPath(const char* name) const {

@@ -1,5 +1,8 @@
 // MS-DOS as the program sees it: its program segment prefix and environment,
-// memory blocks in paragraphs, file handles over host files, console output.
+// memory blocks in paragraphs, file handles over host files, console output
+// and its own Ctrl-C handler on vector 23h, which ends the program. The
+// program's files and blocks stay as it left them when it ends, for the
+// host to look at.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -17,22 +20,25 @@ class Dos {
   // Where things sit in conventional memory.
   static constexpr uint16_t kEnvironmentSegment = 0x0070;
   static constexpr uint16_t kEnvironmentMaxParagraphs = 0x0800;  // 32 KB
-  static constexpr uint16_t kCodeParagraphs = 0x0400;   // the program's code and data
-  static constexpr uint16_t kStackParagraphs = 0x0100;  // 4,096 bytes
-  static constexpr uint16_t kHeapParagraphs = 0x0FFF;   // 65,520 bytes
+  // The program's block as loaded: its PSP, code, data and stack in one
+  // 64 KB segment, as a .COM program runs.
+  static constexpr uint16_t kProgramParagraphs = 0x1000;
   static constexpr uint16_t kConventionalTop = 0xA000;
+  // DOS's own code: its Ctrl-C handler.
+  static constexpr uint16_t kKernelSegment = 0x0060;
+  static constexpr uint8_t kBreakVector = 0x23;
+  static constexpr uint8_t kBreakExitCode = 255;
   static constexpr unsigned kMaxHandles = 20;
 
   explicit Dos(Machine& machine) : machine_(machine) {}
   ~Dos();
 
   // Builds the environment block, the PSP, the program's block and the free
-  // memory from the configuration.
+  // memory from the configuration, and puts DOS's Ctrl-C handler on its vector.
   void Boot();
 
   uint16_t Psp() const { return psp_; }
-  uint16_t CodeSegment() const { return uint16_t(psp_ + 0x10); }
-  uint16_t HeapSegment() const { return heapSegment_; }
+  uint16_t CodeSegment() const { return psp_; }
   uint32_t FreeParagraphs() const;
 
   platform::DosResult Open(const char* name, uint8_t access);
@@ -42,6 +48,7 @@ class Dos {
   platform::DosResult Close(uint16_t handle);
   platform::DosResult Allocate(uint16_t paragraphs);
   platform::DosResult Release(uint16_t segment);
+  platform::DosResult Resize(uint16_t segment, uint16_t paragraphs);
   void WriteConsole(const char* text);
 
   // Where console output goes on the host besides the text screen (stdout by default).
@@ -60,8 +67,7 @@ class Dos {
 
   Machine& machine_;
   uint16_t psp_ = 0;
-  uint16_t heapSegment_ = 0;
-  std::vector<Block> blocks_;  // the free memory's blocks, in address order
+  std::vector<Block> blocks_;  // the program's block, then the free memory's, in address order
   std::FILE* files_[kMaxHandles] = {};
   std::FILE* echo_ = stdout;
 };

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/mark_port.h"
+
 extern char** environ;
 
 namespace machine {
@@ -28,17 +30,17 @@ std::vector<std::string> HostEnvironment() {
 }
 
 Machine::Machine(MachineConfig config)
-    : config_(std::move(config)), bios_(*this), dos_(*this), runtime_(*this) {
+    : config_(std::move(config)), bios_(*this), dos_(*this) {
   contexts_.push_back(Context{true});
   bus_.Claim(0x40, 0x43, &pit_);
   pit_.SetEdgeListener([this] { UpdateQuickLimit(); });
   bus_.Claim(0x20, 0x21, &pic_);
+  bus_.Claim(platform::kMarkBeginPort, platform::kMarkValuePort + 1, &markPort_);
   platform::realModeMemory = memory_.data();
   currentMachine = this;
   UpdateQuickLimit();
   bios_.PowerOn();
   dos_.Boot();
-  runtime_.Boot();
 }
 
 Machine::~Machine() {
@@ -49,12 +51,14 @@ void Machine::Start(std::function<void()> entry) {
   if (fiber_) std::abort();  // one program at a time
   entry_ = std::move(entry);
   ended_ = false;
-  ending_ = false;
   running_ = true;
+  stopAsked_ = StopReason::kExited;
+  stopDeadline_ = kNoDeadline;
+  inBreak_ = StopReason::kExited;
   result_ = ProgramResult{};
   fiber_ = std::make_unique<Fiber>([this] {
     entry_();
-    runtime_.Halt(0);
+    Terminate(0);  // returned from its entry: as the INT 20h a .COM program returns to
   });
 }
 
@@ -98,13 +102,15 @@ void Machine::FinishProgram() {
   contexts_[0].interruptsEnabled = true;
   foregroundStep_ = 1;
   running_ = false;
+  stopAsked_ = StopReason::kExited;
+  stopDeadline_ = kNoDeadline;
+  inBreak_ = StopReason::kExited;
   deadline_ = kNoDeadline;
   UpdateQuickLimit();
   dos_.FlushConsole();
 }
 
 void Machine::EndProgram(int exitCode, StopReason reason, std::string fault) {
-  ending_ = true;
   dos_.FlushConsole();
   result_ = ProgramResult{exitCode, reason, std::move(fault)};
   ended_ = true;
@@ -112,29 +118,43 @@ void Machine::EndProgram(int exitCode, StopReason reason, std::string fault) {
   std::abort();  // an ended program is never resumed
 }
 
-void Machine::StopProgram(int exitCode, StopReason reason) {
-  bool already = ending_;
-  ending_ = true;
-  if (!already) runtime_.RunExitProcs();
-  EndProgram(exitCode, reason);
+// A program that ends inside a Ctrl-C handler the machine entered has ended
+// for the reason it was entered.
+void Machine::Terminate(uint8_t exitCode) {
+  if (inBreak_ == StopReason::kTimeLimit) EndProgram(kTimeLimitExitCode, inBreak_);
+  EndProgram(exitCode, inBreak_);
 }
 
 // Strings are moved, never copied, on the way out: whatever is left on the
 // program's stack is dropped with it and must own no memory.
 void Machine::Fault(std::string what) {
-  ending_ = true;
   EndProgram(255, StopReason::kFault, std::move(what));
 }
 
 void Machine::CheckBreakForDos() {
-  if (ending_ || !ctrlCPending_.exchange(false)) return;
-  StopProgram(255, StopReason::kQuit);
+  if (ctrlCPending_.exchange(false)) EnterBreakHandler(StopReason::kQuit);
 }
 
 void Machine::ForegroundChecks() {
-  if (ending_ || !running_) return;
-  if (quitRequested_) StopProgram(255, StopReason::kQuit);
-  if (config_.timeLimit != 0 && Now() >= config_.timeLimit) StopProgram(124, StopReason::kTimeLimit);
+  if (!running_ || stopAsked_ != StopReason::kExited) return;
+  if (quitRequested_) {
+    RequestStop(StopReason::kQuit);
+  } else if (config_.timeLimit != 0 && Now() >= config_.timeLimit) {
+    RequestStop(StopReason::kTimeLimit);
+  }
+}
+
+void Machine::RequestStop(StopReason why) {
+  stopAsked_ = why;
+  stopDeadline_ = now_ + kStopGrace;
+  EnterBreakHandler(why);
+}
+
+void Machine::EnterBreakHandler(StopReason why) {
+  const StopReason outer = inBreak_;
+  inBreak_ = why;
+  EnterVector(Dos::kBreakVector);
+  inBreak_ = outer;  // the handler returned: the program goes on
 }
 
 void Machine::UpdateQuickLimit() {
@@ -151,6 +171,8 @@ void Machine::PassWithChecks(Clocks cost) {
   } else {
     AdvanceTo(t);
   }
+  if (now_ >= stopDeadline_) [[unlikely]]
+    EndProgram(stopAsked_ == StopReason::kTimeLimit ? kTimeLimitExitCode : Dos::kBreakExitCode, stopAsked_);
   if (contexts_.size() == 1) {
     ++foregroundCalls_;
     if (now_ >= deadline_) YieldToHost();
@@ -178,10 +200,11 @@ void Machine::AdvanceTo(Clocks t) {
 
 void Machine::WaitUntil(Clocks t) {
   for (;;) {
-    AdvanceTo(std::min(t, deadline_));
-    if (Now() >= t) return;
+    // A stop's grace ends a wait too: the call after it stops the program.
+    AdvanceTo(std::min({t, deadline_, stopDeadline_}));
+    if (Now() >= t || Now() >= stopDeadline_) return;
     YieldToHost();
-    if (quitRequested_ && !ending_) return;
+    if (quitRequested_ && stopAsked_ == StopReason::kExited) return;
   }
 }
 
@@ -196,7 +219,11 @@ void Machine::DeliverPending() {
 
 void Machine::TakeInterrupt() {
   if (contexts_.size() > kMaxInterruptNesting) Fault("interrupts nested too deep: a handler outlasts its period");
-  uint8_t vector = pic_.Acknowledge();
+  EnterVector(pic_.Acknowledge());
+}
+
+// As the CPU enters an interrupt: interrupts off until the handler returns.
+void Machine::EnterVector(uint8_t vector) {
   platform::FarPtr target{memory_.Word(0, uint16_t(4 * vector)), memory_.Word(0, uint16_t(4 * vector + 2))};
   contexts_.push_back(Context{false});
   foregroundStep_ = 0;
@@ -237,10 +264,6 @@ void Machine::JumpTo(platform::FarPtr target) {
   char where[16];
   std::snprintf(where, sizeof where, "%04X:%04X", target.segment, target.offset);
   Fault(std::string("jump to ") + where + ", where there is no code");
-}
-
-void Machine::Mark(uint16_t what, uint16_t a, uint16_t b) {
-  if (markListener_) markListener_(Now(), what, a, b);
 }
 
 }  // namespace machine

@@ -20,11 +20,11 @@
 #include "machine/core/clock.h"
 #include "machine/core/dos.h"
 #include "machine/core/fiber.h"
+#include "machine/core/mark_port.h"
 #include "machine/core/memory.h"
 #include "machine/core/pic.h"
 #include "machine/core/pit.h"
 #include "machine/core/port_bus.h"
-#include "machine/core/runtime.h"
 #include "platform/far_memory.h"
 
 namespace machine {
@@ -77,9 +77,6 @@ class ClockedDevice {
   virtual void RunUntil(Clocks now) = 0;
 };
 
-// Receives the program's marks (platform::TraceMark).
-using MarkListener = std::function<void(Clocks now, uint16_t what, uint16_t a, uint16_t b)>;
-
 class Machine {
  public:
   explicit Machine(MachineConfig config);
@@ -92,7 +89,10 @@ class Machine {
   // clock has reached t (the program stops at its first platform call there,
   // a wait stops at t) or the program has ended, and tells whether it is
   // still running. Devices that produce output as time passes are brought up
-  // to date before RunUntil returns.
+  // to date before RunUntil returns. The entry is the program from its
+  // first instruction (its own start-up included, platform::AsProgram);
+  // returning from it ends the program with exit code 0, as the INT 20h a
+  // .COM program returns to.
   void Start(std::function<void()> entry);
   bool RunUntil(Clocks t);
   bool RunFor(Clocks span) { return RunUntil(Now() + span); }
@@ -105,11 +105,18 @@ class Machine {
   ProgramResult Run(const std::function<void()>& entry);
 
   // Requests from outside (a window, a terminal): a Ctrl-C on the keyboard,
-  // which DOS acts on at its next service, and a quit, which ends the
-  // program at its next platform call as a Ctrl-C would (a wait cut short
-  // by a span's end returns early for it).
+  // which DOS acts on at its next service by entering the Ctrl-C handler on
+  // vector 23h; and a quit, which enters that handler at the program's next
+  // foreground platform call (a wait cut short by a span's end returns early
+  // for it). The headless time limit enters it the same way. What the
+  // handler does is the program's; a program still running kStopGrace after
+  // a quit or the time limit is stopped where it is, its stack dropped
+  // without unwinding. Ended by either, the result says kQuit or kTimeLimit
+  // (the time limit with exit code 124).
   void PressCtrlC() { ctrlCPending_ = true; }
   void RequestQuit() { quitRequested_ = true; }
+  static constexpr Clocks kStopGrace = kPitHz;
+  static constexpr int kTimeLimitExitCode = 124;
 
   // Devices.
   PortBus& Bus() { return bus_; }
@@ -118,7 +125,6 @@ class Machine {
   Pic& InterruptController() { return pic_; }
   Bios& BiosServices() { return bios_; }
   Dos& DosServices() { return dos_; }
-  Runtime& RuntimeServices() { return runtime_; }
   const MachineConfig& Config() const { return config_; }
   void AddTimedDevice(TimedDevice* d) {
     timedDevices_.push_back(d);
@@ -126,7 +132,7 @@ class Machine {
   }
   void NeedMoved() { UpdateQuickLimit(); }
   void AddClockedDevice(ClockedDevice* d) { clockedDevices_.push_back(d); }
-  void SetMarkListener(MarkListener l) { markListener_ = std::move(l); }
+  void SetMarkListener(MarkListener l) { markPort_.SetListener(std::move(l)); }
 
   Clocks Now() const { return now_; }
   // Foreground platform calls made so far: a device can tell a tight poll
@@ -173,27 +179,25 @@ class Machine {
   platform::FarPtr RegisterHandler(std::function<void()> handler, uint16_t segment, uint16_t offset);
   platform::FarPtr HandlerAddress(void (*handler)());
   void JumpTo(platform::FarPtr target);  // enter code at a far address
-  void Mark(uint16_t what, uint16_t a, uint16_t b);
-  // Ending a program: from here on no quit or time limit interrupts the
-  // exit procedures; EndProgram then leaves the program's stack for good,
-  // back to the host's RunUntil, without unwinding it.
-  void BeginEnding() { ending_ = true; }
+  // DOS's terminate (function 4Ch): the program has ended with its exit code.
+  [[noreturn]] void Terminate(uint8_t exitCode);
+  // Leaves the program's stack for good, back to the host's RunUntil,
+  // without unwinding it.
   [[noreturn]] void EndProgram(int exitCode, StopReason reason, std::string fault = {});
-  // Ends the program as a Ctrl-C does: exit procedures, then the exit code.
-  [[noreturn]] void StopProgram(int exitCode, StopReason reason);
   [[noreturn]] void Fault(std::string what);
-  void CheckBreakForDos();  // a Ctrl-C pending at a DOS service ends the program
+  void CheckBreakForDos();  // a Ctrl-C pending at a DOS service enters vector 23h
 
  private:
   struct Context {
     bool interruptsEnabled;
   };
-  friend class Runtime;
-
   void UpdateQuickLimit();
   void DeliverPending();
   void TakeInterrupt();
+  void EnterVector(uint8_t vector);
   void ForegroundChecks();
+  void EnterBreakHandler(StopReason why);
+  void RequestStop(StopReason why);
   void YieldToHost();
   void FinishProgram();
 
@@ -204,7 +208,7 @@ class Machine {
   Pic pic_;
   Bios bios_;
   Dos dos_;
-  Runtime runtime_;
+  MarkPort markPort_;
 
   static constexpr Clocks kNoDeadline = ~Clocks(0);
   Clocks now_ = 0;
@@ -226,9 +230,13 @@ class Machine {
   uint16_t nextHandlerOffset_ = 0x0100;
   std::vector<TimedDevice*> timedDevices_;
   std::vector<ClockedDevice*> clockedDevices_;
-  MarkListener markListener_;
   bool running_ = false;
-  bool ending_ = false;
+  // A quit or the time limit handed to the program: what ending then means,
+  // and when the machine stops it if it has not ended.
+  StopReason stopAsked_ = StopReason::kExited;
+  Clocks stopDeadline_ = kNoDeadline;
+  // What ending inside the Ctrl-C handler the machine entered means.
+  StopReason inBreak_ = StopReason::kExited;
 
   // the running program
   std::function<void()> entry_;

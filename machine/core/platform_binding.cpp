@@ -121,6 +121,11 @@ DosResult DosRelease(uint16_t segment) {
   return c.m.DosServices().Release(segment);
 }
 
+DosResult DosResize(uint16_t segment, uint16_t paragraphs) {
+  DosCall c(M());
+  return c.m.DosServices().Resize(segment, paragraphs);
+}
+
 void DosWriteString(const char* text) {
   DosCall c(M());
   c.m.DosServices().WriteConsole(text);
@@ -129,7 +134,7 @@ void DosWriteString(const char* text) {
 void DosTerminate(uint8_t exitCode) {
   machine::Machine& m = M();
   { machine::Machine::Call call(m, m.Config().dosCallCost); }
-  m.EndProgram(exitCode, machine::StopReason::kExited);
+  m.Terminate(exitCode);
 }
 
 // --- BIOS --------------------------------------------------------------------
@@ -144,78 +149,6 @@ uint8_t BiosGetVideoMode() {
   machine::Machine& m = M();
   machine::Machine::Call call(m, m.Config().dosCallCost);
   return m.BiosServices().VideoMode();
-}
-
-// --- runtime -------------------------------------------------------------------
-
-FarPtr HeapGetMem(uint16_t size) {
-  machine::Machine& m = M();
-  machine::Machine::Call call(m, 0);
-  return m.RuntimeServices().GetMem(size);
-}
-
-uint16_t FileOpen(ByteFile& file, const char* name, uint8_t access) {
-  DosCall c(M());
-  return c.m.RuntimeServices().FileOpen(file, name, access);
-}
-
-uint16_t FileSize(ByteFile& file, uint32_t& size) {
-  DosCall c(M());
-  return c.m.RuntimeServices().FileSize(file, size);
-}
-
-uint16_t FilePos(ByteFile& file, uint32_t& position) {
-  DosCall c(M());
-  return c.m.RuntimeServices().FilePos(file, position);
-}
-
-uint16_t FileSeek(ByteFile& file, uint32_t position) {
-  DosCall c(M());
-  return c.m.RuntimeServices().FileSeek(file, position);
-}
-
-uint16_t FileRead(ByteFile& file, FarPtr buffer, uint16_t count, uint16_t& got) {
-  DosCall c(M());
-  return c.m.RuntimeServices().FileRead(file, buffer, count, got);
-}
-
-uint16_t FileReadData(ByteFile& file, void* buffer, uint16_t count, uint16_t& got) {
-  DosCall c(M());
-  return c.m.RuntimeServices().FileReadData(file, buffer, count, got);
-}
-
-uint16_t FileClose(ByteFile& file) {
-  DosCall c(M());
-  return c.m.RuntimeServices().FileClose(file);
-}
-
-void ConsoleWriteLine(const char* text) {
-  DosCall c(M());
-  c.m.RuntimeServices().WriteLine(text);
-}
-
-ExitProc SetExitProc(ExitProc proc) {
-  machine::Machine& m = M();
-  machine::Machine::Call call(m, 0);
-  return m.RuntimeServices().SetExitProc(proc);
-}
-
-void RunError(uint16_t code, uint16_t unit, uint16_t line) {
-  machine::Machine& m = M();
-  { machine::Machine::Call call(m, 0); }
-  m.RuntimeServices().RunError(code, unit, line);
-}
-
-void Halt(uint8_t exitCode) {
-  machine::Machine& m = M();
-  { machine::Machine::Call call(m, 0); }
-  m.RuntimeServices().Halt(exitCode);
-}
-
-void TraceMark(uint16_t what, uint16_t a, uint16_t b) {
-  machine::Machine& m = M();
-  machine::Machine::Call call(m, 0);
-  m.Mark(what, a, b);
 }
 
 }  // namespace platform

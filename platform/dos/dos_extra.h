@@ -1,5 +1,5 @@
 // DOS services that only the DOS build's own programs use: file creation
-// and writing, the PSP's command tail, the program's memory block.
+// and writing, the PSP's command tail.
 #pragma once
 #include "platform/dos.h"
 
@@ -7,7 +7,6 @@ namespace platform {
 
 DosResult DosCreate(const char* name);                                // 3Ch: handle
 DosResult DosWriteData(uint16_t handle, const void* data, uint16_t count);  // 40h: bytes written
-DosResult DosResize(uint16_t segment, uint16_t paragraphs);           // 4Ah
 // The command tail at PSP:0081h, copied to text (at most size - 1 characters,
 // zero-terminated, the leading blanks dropped).
 void DosCommandTail(char* text, uint16_t size);

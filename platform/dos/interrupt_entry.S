@@ -56,20 +56,6 @@ entry_common:
         addw $2, %sp
         iretw
 
-# INT 23h (Ctrl-C), issued by DOS with the registers of the DOS call it
-# interrupted: SS:SP is the program's own stack there. The handler ends the
-# program and never returns.
-        .globl brontile_break_entry
-brontile_break_entry:
-        movw %cs, %ax
-        movw %ax, %ds
-        movw %ax, %es
-        movzwl %sp, %esp
-        cld
-        calll brontile_break_handler
-1:      hlt
-        jmp 1b
-
         .section .rodata.interrupt_entry,"a",@progbits
         .globl brontile_entry_offsets
         .globl brontile_entry_count

@@ -16,7 +16,4 @@ extern platform::InterruptHandler brontile_handler_slots[];
 // The stubs' offsets in the program's segment, one per slot.
 extern const uint16_t brontile_entry_offsets[];
 extern const uint16_t brontile_entry_count;
-// Entry of INT 23h: calls brontile_break_handler on the interrupted stack.
-void brontile_break_entry();
-void brontile_break_handler();
 }

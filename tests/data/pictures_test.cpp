@@ -59,12 +59,45 @@ TEST(PictureFileTest, AllFourFitTheHeapTogether) {
 TEST(PictureFileTest, OneSharedPaletteWithBlackBackground) {
   const auto entries = Entries();
   ASSERT_EQ(entries.size(), 4u);
-  // The fade-ins bring up slot 4's palette and then switch to slot 1's, and
-  // every picture is seen in slot 1's: they must all be the same.
-  for (const PictureEntry& e : entries) EXPECT_EQ(e.palette, entries[0].palette);
+  // Every picture is seen in slot 1's palette: the first three carry it.
+  for (int i = 1; i < 3; ++i) EXPECT_EQ(entries[i].palette, entries[0].palette);
   for (uint8_t level : entries[0].palette) ASSERT_LE(level, 63);
+  for (uint8_t level : entries[3].palette) ASSERT_LE(level, 63);
   // The screen around the pictures, and between the scenes, is colour 0.
   EXPECT_EQ(entries[0].palette[0] | entries[0].palette[1] | entries[0].palette[2], 0);
+}
+
+// The fade-ins bring slot 4's palette up from black, (level * step) >> 7 at
+// steps 0 to 127, then switch to slot 1's. The last step lands on slot 1's
+// colours, so the switch changes nothing, and neither moves the picture more
+// than twice as much as the fade's median step does.
+TEST(PictureFileTest, FadesEndWithoutAJump) {
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  const auto& target = entries[3].palette;
+  const auto& shown = entries[0].palette;
+  for (size_t c = 0; c < shown.size(); ++c) ASSERT_EQ(target[c] * 127 >> 7, shown[c]) << "palette byte " << c;
+  for (int slot : {0, 2}) {
+    SCOPED_TRACE(testing::Message() << "slot " << slot + 1);
+    const PictureEntry& e = entries[slot];
+    // The mean change of the pixels' luminance from one retrace to the next.
+    auto luminance = [&](int step, uint8_t colour) {
+      const auto level = [&](int c) { return step > 127 ? shown[3 * colour + c] : target[3 * colour + c] * step >> 7; };
+      return 3 * level(0) + 6 * level(1) + level(2);
+    };
+    std::vector<double> changes;
+    for (int step = 1; step <= 128; ++step) {
+      double sum = 0;
+      for (uint8_t p : e.pixels) sum += std::abs(luminance(step, p) - luminance(step - 1, p));
+      changes.push_back(sum / double(e.pixels.size()));
+    }
+    std::vector<double> sorted = changes;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    ASSERT_GT(median, 0);
+    EXPECT_LE(changes[126], 2 * median) << "the fade's last step";
+    EXPECT_LE(changes[127], 2 * median) << "the switch to slot 1's palette";
+  }
 }
 
 TEST(PictureFileTest, PicturesArePicturesNotFlatFills) {
@@ -102,10 +135,14 @@ TEST(PictureFileTest, PaletteIsLongSmoothRamps) {
   EXPECT_LE(ramps, 8);
 }
 
-int Luminance(const PictureEntry& e, int x, int y) {
-  const uint8_t* rgb = &e.palette[3 * e.pixels[size_t(y) * e.width + x]];
-  return 3 * rgb[0] + 6 * rgb[1] + rgb[2];
+using Palette = std::array<uint8_t, 768>;
+
+// Brightness in tenths of a DAC level, weighted as the eye weighs the three.
+int Luminance(const Palette& palette, uint8_t colour) {
+  return 3 * palette[3 * colour] + 6 * palette[3 * colour + 1] + palette[3 * colour + 2];
 }
+
+int Luminance(const PictureEntry& e, int x, int y) { return Luminance(e.palette, e.pixels[size_t(y) * e.width + x]); }
 
 // The brightness at which `share` of a picture's pixels are darker.
 int Percentile(const PictureEntry& e, double share) {
@@ -147,15 +184,161 @@ TEST(PictureFileTest, EachZoomGrowsOutOfABrightFeature) {
   }
 }
 
+// The screen as the show leaves it, in colour indexes: pictures drawn at
+// their corners and zoomed about their centres as the picture library does.
+struct Screen {
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 200, 0);
+  uint8_t& At(int x, int y) { return pixels[size_t(y) * 320 + x]; }
+
+  void Draw(const PictureEntry& e, int left, int top) {
+    for (int y = 0; y < e.height; ++y)
+      for (int x = 0; x < e.width; ++x) At(left + x, top + y) = e.pixels[size_t(y) * e.width + x];
+  }
+  void Zoom(const PictureEntry& e, int x, int y, int step) {
+    const int w = e.width, h = e.height;
+    const int zw = (step * w + 64) >> 7, zh = (step * h + 64) >> 7;
+    const int left = x - ((zw + 1) >> 1), top = y - ((zh + 1) >> 1);
+    const int rowBias = (zh + 1) >> 1, halfW = (w + 1) >> 1, halfZw = (zw + 1) >> 1, colBias = (halfZw + 1) >> 1;
+    for (int i = 0; i < zh; ++i) {
+      const int row = std::min((i * h + rowBias) / zh, h - 1);
+      for (int j = 0; j < zw; ++j) {
+        const int column = std::min((j * halfW + colBias) / halfZw, w - 1);
+        At(left + j, top + i) = e.pixels[size_t(row) * w + column];
+      }
+    }
+  }
+};
+
 // Every picture fades into the black screen around it: its outermost row
-// and column of pixels are black or next to it.
-TEST(PictureFileTest, EdgesFadeIntoTheBlack) {
-  for (const PictureEntry& e : Entries()) {
+// and column of pixels are black or next to it. The logo's edges that lie
+// over the fractal when it is complete continue the fractal instead.
+TEST(PictureFileTest, EdgesFadeIntoTheBlackOrContinueThePictureBeneath) {
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  Screen fractal;
+  fractal.Draw(entries[2], kSlots[2].x, kSlots[2].y);
+  Screen logo;
+  logo.Zoom(entries[3], kSlots[3].x, kSlots[3].y, 127);
+  const PictureEntry& last = entries[3];
+  const int zw = (127 * last.width + 64) >> 7, zh = (127 * last.height + 64) >> 7;
+  const int left = kSlots[3].x - ((zw + 1) >> 1), top = kSlots[3].y - ((zh + 1) >> 1);
+  double difference = 0;
+  int continued = 0;
+  for (int y = top; y < top + zh; ++y) {
+    for (int x = left; x < left + zw; ++x) {
+      if (x != left && y != top && x != left + zw - 1 && y != top + zh - 1) continue;
+      const bool overFractal = x >= kSlots[2].x && x < kSlots[2].x + entries[2].width && y >= kSlots[2].y &&
+                               y < kSlots[2].y + entries[2].height;
+      if (!overFractal) continue;
+      ++continued;
+      difference += std::abs(Luminance(entries[0].palette, logo.At(x, y)) - Luminance(entries[0].palette, fractal.At(x, y)));
+    }
+  }
+  if (continued) {
+    std::printf("the logo's edge over the fractal: %d pixels, %.1f tenths of a level apart\n", continued, difference / continued);
+    EXPECT_LE(difference / continued, 30.0) << "the logo's edge stands out from the fractal beneath";
+  }
+  for (int i = 0; i < 4; ++i) {
+    const PictureEntry& e = entries[i];
     for (int y = 0; y < e.height; ++y) {
       for (int x = 0; x < e.width; ++x) {
         if (x != 0 && y != 0 && x != e.width - 1 && y != e.height - 1) continue;
+        if (i == 3) {
+          // Where this edge pixel lands at the last step.
+          const int sx = left + (x * zw) / e.width, sy = top + (y * zh) / e.height;
+          if (sx >= kSlots[2].x && sx < kSlots[2].x + entries[2].width && sy >= kSlots[2].y &&
+              sy < kSlots[2].y + entries[2].height)
+            continue;
+        }
         const uint8_t* rgb = &e.palette[3 * e.pixels[size_t(y) * e.width + x]];
-        ASSERT_LE(std::max({rgb[0], rgb[1], rgb[2]}), 3) << "pixel " << x << ", " << y;
+        ASSERT_LE(std::max({rgb[0], rgb[1], rgb[2]}), 3) << "picture " << i + 1 << " pixel " << x << ", " << y;
+      }
+    }
+  }
+}
+
+// The final picture, the fractal and the finished logo over it, is one group
+// centred on the screen: its lit pixels' bounding box centred within 5
+// pixels and 5 rows.
+TEST(PictureFileTest, TheFinalPictureIsCentred) {
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  Screen screen;
+  screen.Draw(entries[2], kSlots[2].x, kSlots[2].y);
+  screen.Zoom(entries[3], kSlots[3].x, kSlots[3].y, 127);
+  int minX = 320, maxX = -1, minY = 200, maxY = -1;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t* rgb = &entries[0].palette[3 * screen.At(x, y)];
+      if (std::max({rgb[0], rgb[1], rgb[2]}) <= 3) continue;
+      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  }
+  std::printf("final picture: columns %d..%d, rows %d..%d\n", minX, maxX, minY, maxY);
+  EXPECT_NEAR((minX + maxX) / 2.0, 159.5, 5.0);
+  EXPECT_NEAR((minY + maxY) / 2.0, 99.5, 5.0);
+}
+
+// A picture's horizon: the row, among rows top..bottom of the screen, where
+// the median of columns first..last turns darkest downwards, which letters
+// or a sun on a few columns do not move.
+int HorizonRow(Screen& screen, const Palette& palette, int first, int last, int top, int bottom) {
+  int best = -1, bestDrop = -1 << 20;
+  for (int y = top + 1; y < bottom - 1; ++y) {
+    std::vector<int> drops;
+    for (int x = first; x <= last; ++x)
+      drops.push_back(Luminance(palette, screen.At(x, y - 1)) - Luminance(palette, screen.At(x, y + 1)));
+    std::nth_element(drops.begin(), drops.begin() + drops.size() / 2, drops.end());
+    if (drops[drops.size() / 2] > bestDrop) bestDrop = drops[drops.size() / 2], best = y;
+  }
+  return best;
+}
+
+// The finished logo's horizon lies on the fractal's, within a row.
+TEST(PictureFileTest, TheLogosHorizonIsTheFractals) {
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  const PictureEntry& logo = entries[3];
+  const int zw = (127 * logo.width + 64) >> 7, zh = (127 * logo.height + 64) >> 7;
+  const int left = kSlots[3].x - ((zw + 1) >> 1), top = kSlots[3].y - ((zh + 1) >> 1);
+  const int first = std::max(left, kSlots[2].x + 16), last = std::min(left + zw, kSlots[2].x + entries[2].width - 16);
+  ASSERT_LT(first, last) << "the logo does not lie over the fractal";
+  Screen fractal, logoOnly;
+  fractal.Draw(entries[2], kSlots[2].x, kSlots[2].y);
+  logoOnly.Zoom(logo, kSlots[3].x, kSlots[3].y, 127);
+  const int a = HorizonRow(fractal, entries[0].palette, first, last, top, top + zh);
+  const int b = HorizonRow(logoOnly, entries[0].palette, first, last, top, top + zh);
+  std::printf("horizon: fractal row %d, logo row %d\n", a, b);
+  EXPECT_NEAR(a, b, 1);
+}
+
+// The zoomed pictures draw no line thinner than three pixels: the zoom's
+// small steps would drop every other row or column of a thinner one and
+// break it up, the horizon first. A thin line is two neighbouring rows (or
+// columns) both brighter by six levels than those on either side of them,
+// which lie on one ground (within four levels of each other), over a run of
+// 12 pixels.
+TEST(PictureFileTest, ZoomedPicturesDrawNoLineThinnerThanThreePixels) {
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  for (int slot : {1, 3}) {
+    const PictureEntry& e = entries[slot];
+    const auto lum = [&](int x, int y) { return Luminance(e, x, y); };
+    // Along rows, then along columns: (a, b) is the pixel at position b of
+    // line a.
+    for (bool across : {true, false}) {
+      const int lines = across ? e.height : e.width, length = across ? e.width : e.height;
+      const auto at = [&](int line, int along) { return across ? lum(along, line) : lum(line, along); };
+      for (int line = 1; line + 2 < lines; ++line) {
+        int run = 0;
+        for (int along = 0; along < length; ++along) {
+          const int inner = std::min(at(line, along), at(line + 1, along));
+          const int before = at(line - 1, along), after = at(line + 2, along);
+          const bool onGround = std::abs(before - after) <= 40;  // not a bevel's lit side
+          run = onGround && inner > std::max(before, after) + 60 ? run + 1 : 0;
+          ASSERT_LT(run, 12) << "slot " << slot + 1 << ": a line two pixels thin at " << (across ? "rows " : "columns ")
+                             << line << " and " << line + 1 << ", up to " << along;
+        }
       }
     }
   }

@@ -1,10 +1,12 @@
 // The show's song as a listener hears it: rendered by modplay through the
 // same player and card, and measured with ffmpeg's EBU R 128 meter. The
-// whole song sits at a broadcast-like loudness without reaching full scale,
-// and the build and the chorus stand out above the verse.
+// whole song sits at a broadcast-like loudness without reaching full scale
+// or sitting off zero, the build and the chorus each lift it, and it sounds
+// until the show ends.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +67,7 @@ class SoundTest : public ::testing::Test {
     int order, row;
     while (lines >> ms >> order >> row) {
       if (!orderStart_.count(order)) orderStart_[order] = ms / 1000;
+      if (order == 6 && row == 16 && !logoLanded_) logoLanded_ = ms / 1000;
       if (order == 7 && row == 63) end_ = ms / 1000;
     }
   }
@@ -81,6 +84,7 @@ class SoundTest : public ::testing::Test {
   static inline std::string wav_;
   static inline std::map<int, double> orderStart_;
   static inline double end_ = 0;
+  static inline double logoLanded_ = 0;  // a bar into the chorus, as the second zoom ends
 };
 
 TEST_F(SoundTest, LoudnessAndPeakOfTheShowsSong) {
@@ -96,21 +100,37 @@ TEST_F(SoundTest, LoudnessAndPeakOfTheShowsSong) {
   const std::vector<uint8_t> bytes = ReadFile(wav_);
   ASSERT_GT(bytes.size(), 44u);
   int clipped = 0;
+  double sum[2] = {};
+  const size_t last = 44 + size_t(end_ * 44100) * 4;
   for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
     const int16_t v = int16_t(bytes[i] | bytes[i + 1] << 8);
     clipped += v == 32767 || v == -32768;
+    if (i < last) sum[(i - 44) / 2 % 2] += v;
   }
   EXPECT_EQ(clipped, 0);
+  // The mix's offset from zero, each side, under 0.1 % of full scale.
+  for (double side : sum) EXPECT_LE(std::fabs(side / (end_ * 44100) / 32768), 0.001);
 }
 
-TEST_F(SoundTest, TheBuildAndTheChorusStandOutAboveTheVerse) {
+// Each part lifts above the one before: the build 2 LU above the verse, the
+// chorus (the second zoom's bar, and what follows it up to the end) 2 LU
+// above the build.
+TEST_F(SoundTest, TheBuildAndTheChorusEachLiftTheSong) {
   ASSERT_EQ(orderStart_.size(), 8u);
+  ASSERT_GT(logoLanded_, orderStart_.at(6));
   for (int o = 0; o < 8; ++o) std::printf("order %d: %.1f LUFS\n", o, Orders(o, o).integrated);
-  const double verse = Orders(2, 3).integrated;
-  EXPECT_GE(Orders(5, 5).integrated, verse + 2) << "the build";
-  EXPECT_GE(Orders(6, 6).integrated, verse + 2) << "the chorus";
-  // The close fades: its last rows are far below the chorus.
-  EXPECT_LE(Measure(wav_, end_ - 1.5, end_).integrated, Orders(6, 6).integrated - 10) << "the close";
+  const double build = Orders(5, 5).integrated;
+  EXPECT_GE(build, Orders(2, 3).integrated + 2) << "the build over the verse";
+  EXPECT_GE(Orders(6, 6).integrated, build + 2) << "the chorus over the build";
+  EXPECT_GE(Measure(wav_, logoLanded_, end_).integrated, build + 2) << "the chorus after the logo lands";
+}
+
+// The song ends on a chord that still sounds when the show cuts it: its
+// momentary loudness (400 ms) just before the last 0.2 s is well above
+// silence.
+TEST_F(SoundTest, TheLastChordSoundsUntilTheCut) {
+  ASSERT_GT(end_, 1);
+  EXPECT_GE(Measure(wav_, end_ - 0.6, end_ - 0.2).integrated, -40.0);
 }
 
 }  // namespace

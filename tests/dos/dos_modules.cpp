@@ -111,4 +111,17 @@ std::vector<uint8_t> EightChannelModule() {
   return b.Build();
 }
 
+std::vector<uint8_t> FinetuneModule() {
+  ModuleBuilder b("M.K.");
+  b.Song(1, 0, {0});
+  b.Cell(0, 0, 1, 0, 0, 0xF, 0x02);
+  for (int k = 0; k < 4; ++k) {
+    ModuleBuilder::Sample s = LoopedSine();
+    s.finetune = uint8_t(kFinetunes[k] & 0x0F);
+    b.SetSample(k + 1, s);
+    b.Cell(0, 16 * k, 0, k + 1, 428).Cell(0, 16 * k + 12, 0, 0, 0, 0xC, 0x00);
+  }
+  return b.Build();
+}
+
 }  // namespace dos_test

@@ -16,5 +16,9 @@ std::vector<uint8_t> EffectsModule();
 // 8 channels, speed 1: one note on each channel in turn at its own volume,
 // then all eight at once.
 std::vector<uint8_t> EightChannelModule();
+// 1 channel, speed 2: the looped sine at period 428 with finetune 0, +7, -8
+// and +3 in turn, each held 12 rows (480 ms), then silent for 4.
+std::vector<uint8_t> FinetuneModule();
+constexpr int kFinetunes[] = {0, 7, -8, 3};
 
 }  // namespace dos_test

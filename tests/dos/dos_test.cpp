@@ -58,6 +58,18 @@ class HostFolder {
   std::string path_;
 };
 
+// After a program that took the timer: vector 08h is the one before it
+// (PROBE VECTOR's BEFORE.TXT and AFTER.TXT), and the BIOS counts 36 or 37
+// ticks over 140 of DOSBox's retraces, two seconds of its emulated time
+// (PROBE CLOCK's CLOCK.TXT): the PIT divides by 65,536 again.
+void ExpectTheBiosTimerIsBack(const DosBoxRun& run) {
+  EXPECT_FALSE(run.Text("BEFORE.TXT").empty());
+  EXPECT_EQ(run.Text("AFTER.TXT"), run.Text("BEFORE.TXT"));
+  int ticks = std::atoi(run.Text("CLOCK.TXT").c_str());
+  EXPECT_GE(ticks, 36) << run.Text("CLOCK.TXT");
+  EXPECT_LE(ticks, 37) << run.Text("CLOCK.TXT");
+}
+
 class DosBox : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,12 +110,14 @@ TEST_F(DosBox, MissingPictureFileIsRuntimeError2AndTheBiosClockRunsOnAtItsRate) 
   run.Put("BRONTILE.MOD", show_test::FixtureModule());
   run.CopyIn("BRONTILE.COM", BRONTILE_COM);
   run.CopyIn("PROBE.COM", PROBE_COM);
+  run.Command("PROBE VECTOR > BEFORE.TXT");
   run.Command("BRONTILE > OUT.TXT");
+  run.Command("PROBE VECTOR > AFTER.TXT");
   run.Command("PROBE CLOCK > CLOCK.TXT");
   run.Command("PROBE MODE > MODE.TXT");
   DosBoxResult r = run.Run(40);
   ASSERT_TRUE(r.finished) << r.dosboxLog;
-  EXPECT_EQ(r.exitCodes, (std::vector<int>{2, 0, 0}));
+  EXPECT_EQ(r.exitCodes, (std::vector<int>{0, 2, 0, 0, 0}));
 
   HostFolder host;
   show_test::WriteFixtureFiles(host.Path(), true, false);
@@ -112,11 +126,7 @@ TEST_F(DosBox, MissingPictureFileIsRuntimeError2AndTheBiosClockRunsOnAtItsRate) 
   EXPECT_NE(reference.out.find("Runtime error 002 at 0003:"), std::string::npos) << reference.out;
   EXPECT_EQ(run.Text("OUT.TXT"), reference.out);
 
-  // 18.2 ticks a second: the BIOS handler is back on vector 08h and the PIT
-  // divides by 65,536 again.
-  int ticks = std::atoi(run.Text("CLOCK.TXT").c_str());
-  EXPECT_GE(ticks, 34) << run.Text("CLOCK.TXT");
-  EXPECT_LE(ticks, 39) << run.Text("CLOCK.TXT");
+  ExpectTheBiosTimerIsBack(run);
   EXPECT_EQ(run.Text("MODE.TXT"), "3\n");
 }
 
@@ -125,15 +135,15 @@ TEST_F(DosBox, CtrlCStopsThePlayerAndEndsWithExitCode255) {
   run.Put("SINE.MOD", SineModule());
   run.CopyIn("BREAK.COM", BREAK_COM);
   run.CopyIn("PROBE.COM", PROBE_COM);
+  run.Command("PROBE VECTOR > BEFORE.TXT");
   run.Command("BREAK SINE.MOD > OUT.TXT");
+  run.Command("PROBE VECTOR > AFTER.TXT");
   run.Command("PROBE CLOCK > CLOCK.TXT");
   DosBoxResult r = run.Run(40);
   ASSERT_TRUE(r.finished) << r.dosboxLog;
-  EXPECT_EQ(r.exitCodes, (std::vector<int>{255, 0}));
+  EXPECT_EQ(r.exitCodes, (std::vector<int>{0, 255, 0, 0}));
   EXPECT_EQ(run.Text("OUT.TXT"), "player stopped\n");
-  int ticks = std::atoi(run.Text("CLOCK.TXT").c_str());
-  EXPECT_GE(ticks, 34) << run.Text("CLOCK.TXT");
-  EXPECT_LE(ticks, 39) << run.Text("CLOCK.TXT");
+  ExpectTheBiosTimerIsBack(run);
 }
 
 // --- modplay ----------------------------------------------------------------
@@ -254,6 +264,79 @@ INSTANTIATE_TEST_SUITE_P(Modules, RichModules,
                          ::testing::Values(RichCase{"effects", EffectsModule, 6, 19},
                                            RichCase{"eight", EightChannelModule, 3, 9}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each finetune sounds at the same pitch on both hosts, and at the step of
+// an eighth of a semitone per unit that the period tables give.
+TEST_F(DosBox, FinetunesSoundAtThePitchOfTheVirtualPc) {
+  Rendered host, dos;
+  ASSERT_NO_FATAL_FAILURE(PlayBoth(FinetuneModule(), 3, host, dos));
+  EXPECT_EQ(dos.rows, host.rows);
+  auto pitches = [](const std::vector<int16_t>& s) {
+    std::vector<double> out;
+    const size_t first = FirstSound(s, kSilence);
+    for (const Note& n : Notes(s, kSilence, 30, 100)) {
+      const size_t at = first + size_t(n.onsetMs * kRate / 1000);
+      out.push_back(Pitch(s, at + size_t(0.1 * kRate), at + size_t(0.4 * kRate)));
+    }
+    return out;
+  };
+  // The four notes, then the song's second round begins.
+  const std::vector<double> expected = pitches(host.sound), measured = pitches(dos.sound);
+  ASSERT_GE(expected.size(), std::size(kFinetunes));
+  ASSERT_EQ(measured.size(), expected.size());
+  for (size_t k = 0; k < std::size(kFinetunes); ++k) {
+    // Within the card's frequency step: 1.35 Hz of this tone, half a percent.
+    EXPECT_NEAR(expected[k] / expected[0], std::pow(2.0, kFinetunes[k] / 96.0), 0.006) << "finetune " << kFinetunes[k];
+    EXPECT_NEAR(measured[k], expected[k], expected[k] * 0.001) << "finetune " << kFinetunes[k];
+    std::printf("finetune %+d: virtual PC %.3f Hz, DOSBox %.3f Hz\n", kFinetunes[k], expected[k], measured[k]);
+  }
+}
+
+// A module as songs are written: six channels, short loops and drums, a new
+// note in half the cells and an effect from the whole ProTracker set in
+// nearly all of them. The rows are the same; so is the level of each second
+// of it, DOSBox's recording stretched to the render's length first.
+TEST_F(DosBox, ABusySongLogsTheSameRowsAtTheSameLevels) {
+  std::ifstream in(BENCH_SONG, std::ios::binary);
+  const std::vector<uint8_t> module((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(module.empty()) << BENCH_SONG;
+  Rendered host, dos;
+  ASSERT_NO_FATAL_FAILURE(PlayBoth(module, 8, host, dos));
+  EXPECT_EQ(dos.rows, host.rows);
+  ASSERT_GT(std::count(host.rows.begin(), host.rows.end(), '\n'), 50);
+
+  // DOSBox's pace: the stretch of its recording that fits its level, 10 ms
+  // at a time, best to the render's.
+  const size_t hostFirst = FirstSound(host.sound, kSilence), dosFirst = FirstSound(dos.sound, kSilence);
+  const size_t second = size_t(kRate), step = second / 100;
+  const size_t span = LastSound(host.sound, kSilence) - hostFirst - 2 * second;
+  auto envelope = [&](const std::vector<int16_t>& s, size_t from, double stretch) {
+    std::vector<double> e;
+    for (size_t at = 0; at < span; at += step) e.push_back(LevelDb(s, from + size_t(double(at) * stretch), step, 0));
+    return e;
+  };
+  const std::vector<double> reference = envelope(host.sound, hostFirst, 1.0);
+  double stretch = 1.0, best = 1e300;
+  for (double candidate = 0.98; candidate <= 1.02; candidate += 0.0002) {
+    const std::vector<double> e = envelope(dos.sound, dosFirst, candidate);
+    double misfit = 0;
+    for (size_t i = 0; i < e.size(); ++i) misfit += (e[i] - reference[i]) * (e[i] - reference[i]);
+    if (misfit < best) best = misfit, stretch = candidate;
+  }
+  // Measured with the capture settings of dosbox_run.cpp: -0.78 %, steady.
+  EXPECT_NEAR(stretch, 1.0, 0.01);
+  double worst = 0;
+  for (size_t at = 0; at + second <= span; at += second) {
+    const size_t there = dosFirst + size_t(double(at) * stretch);
+    for (int side : {0, 1}) {
+      const double e = LevelDb(host.sound, hostFirst + at, second, side), m = LevelDb(dos.sound, there, second, side);
+      EXPECT_NEAR(m, e, 0.5) << "second " << at / second << " side " << side;
+      worst = std::max(worst, std::abs(m - e));
+    }
+  }
+  std::printf("busy song: DOSBox's recording %+.3f %% against the render, levels within %.2f dB\n",
+              100 * (stretch - 1), worst);
+}
 
 TEST_F(DosBox, ModplayRefusesWhatItCannotPlay) {
   DosBoxRun run;

@@ -17,13 +17,15 @@ namespace dos_test {
 
 namespace {
 
-// SDL's file-writing audio driver takes a block of 882 frames (20 ms at
-// 44,100 Hz) every 20 ms and the time it needs to write it: DOSBox then
-// makes its sound a little faster than the driver takes it and drops the
-// surplus, which shortens the recording by about half a percent, but never
-// stretches it as a driver that takes sound too fast makes DOSBox do. A
-// prebuffer of 50 ms lets the driver be late by over 100 ms before DOSBox
-// throws sound away; the last 50 ms are still in the mixer when it exits.
+// SDL's file-writing audio driver takes a block every SDL_DISKAUDIODELAY ms
+// plus the time it needs to write it, and DOSBox fits its sound to that
+// pace: it drops what the driver is too slow for and stretches what it is
+// too fast for. Blocks of 882 frames (20 ms) every 20 ms left the recording
+// 0.6 to 1.6 % short of emulated time; blocks of 1,024 frames (23.2 ms)
+// every 23 ms keep it within half a percent, so that the sound of a second
+// lines up with the render's to a few milliseconds. A prebuffer of 50 ms
+// lets the driver be late by over 100 ms before DOSBox throws sound away;
+// the last 50 ms are still in the mixer when it exits.
 const char kConfig[] = R"([sdl]
 fullscreen=false
 [dosbox]
@@ -37,7 +39,7 @@ cycles=fixed 20000
 [mixer]
 nosound=false
 rate=44100
-blocksize=882
+blocksize=1024
 prebuffer=50
 [sblaster]
 sbtype=none
@@ -117,7 +119,7 @@ DosBoxResult DosBoxRun::Run(int timeLimitSeconds) {
   WriteAll(config, std::string(kConfig) + "mount c \"" + drive_ + "\"\nc:\ncall RUN.BAT\nexit\n");
 
   std::vector<std::string> env = {"HOME=" + root_ + "/home", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
-                                  "SDL_DISKAUDIOFILE=" + sound, "SDL_DISKAUDIODELAY=20", "PATH=/usr/bin:/bin"};
+                                  "SDL_DISKAUDIOFILE=" + sound, "SDL_DISKAUDIODELAY=23", "PATH=/usr/bin:/bin"};
   std::vector<std::string> argv = {"dosbox", "-conf", config};
   std::vector<char*> args, envp;
   for (std::string& a : argv) args.push_back(a.data());

@@ -1,8 +1,11 @@
 // PROBE.COM, run in DOSBox after the programs under test:
 //   PROBE MODE   prints the BIOS video mode;
 //   PROBE CLOCK  prints how far the BIOS tick count (0040:006C) moves over
-//                two seconds of the CMOS real-time clock, 36 at the standard
-//                18.2 Hz: the timer interrupt and its rate are the BIOS's.
+//                140 vertical retraces of the text mode's 70.086 Hz (2.00 s
+//                of emulated time, whatever the host's load): 36 or 37 at
+//                the standard 18.2 Hz, so the timer divides by 65,536 again
+//                and the BIOS's handler counts its interrupts;
+//   PROBE VECTOR prints vector 08h's segment and offset, one a line.
 #include "platform/bios.h"
 #include "platform/cpu.h"
 #include "platform/dos.h"
@@ -13,18 +16,13 @@
 
 namespace {
 
-uint8_t CmosSeconds() {
-  for (;;) {
-    platform::Out8(0x70, 0x0A);
-    if (platform::In8(0x71) & 0x80) continue;  // an update is under way
-    platform::Out8(0x70, 0x00);
-    return platform::In8(0x71);
-  }
-}
+constexpr uint16_t kInputStatus = 0x3DA;
+constexpr uint8_t kVerticalRetrace = 0x08;
 
-void WaitSecondChange() {
-  uint8_t start = CmosSeconds();
-  while (CmosSeconds() == start) {
+void WaitRetraceStart() {
+  while (platform::In8(kInputStatus) & kVerticalRetrace) {
+  }
+  while (!(platform::In8(kInputStatus) & kVerticalRetrace)) {
   }
 }
 
@@ -55,13 +53,18 @@ void ProgramMain() {
     PrintNumber(platform::BiosGetVideoMode());
     return;
   }
+  if (tail[0] == 'V') {
+    platform::FarPtr timer = platform::GetInterruptVector(0x08);
+    PrintNumber(timer.segment);
+    PrintNumber(timer.offset);
+    return;
+  }
   if (tail[0] != 'C') {
-    platform::ConsoleWriteLine("usage: PROBE MODE|CLOCK");
+    platform::ConsoleWriteLine("usage: PROBE MODE|CLOCK|VECTOR");
     platform::Halt(1);
   }
-  WaitSecondChange();
+  WaitRetraceStart();
   uint16_t start = BiosTicks();
-  WaitSecondChange();
-  WaitSecondChange();
+  for (int n = 0; n < 140; ++n) WaitRetraceStart();
   PrintNumber(uint16_t(BiosTicks() - start));
 }

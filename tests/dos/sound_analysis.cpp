@@ -46,6 +46,21 @@ double Pitch(const std::vector<int16_t>& s, size_t from, size_t to) {
   return count < 2 ? 0 : double(count - 1) * kRate / double(last - first);
 }
 
+double LevelDb(const std::vector<int16_t>& s, size_t from, size_t frames, int side) {
+  const size_t block = size_t(0.005 * kRate);
+  double power = 0;
+  for (size_t at = from; at + block <= from + frames; at += block) {
+    double sum = 0, squares = 0;
+    for (size_t k = at; k < at + block; ++k) {
+      sum += s[2 * k + side];
+      squares += double(s[2 * k + side]) * s[2 * k + side];
+    }
+    double mean = sum / double(block);
+    power += squares - double(block) * mean * mean;
+  }
+  return 10 * std::log10(power / double(frames - frames % block) / (32768.0 * 32768.0) + 1e-12);
+}
+
 std::vector<Note> Notes(const std::vector<int16_t>& s, int threshold, double gapMs, double bodyMs) {
   const size_t frames = s.size() / 2, gap = size_t(gapMs * kRate / 1000), body = size_t(bodyMs * kRate / 1000),
                skip = size_t(3 * kRate / 1000);
@@ -58,23 +73,8 @@ std::vector<Note> Notes(const std::vector<int16_t>& s, int threshold, double gap
     }
     if (quiet >= gap && i + skip + body <= frames) {
       if (notes.empty()) origin = i;
-      // The level of what is heard: each 5 ms block's mean (a held sample
-      // value) removed.
-      auto db = [&](int side) {
-        const size_t block = size_t(0.005 * kRate);
-        double power = 0;
-        for (size_t at = i + skip; at + block <= i + skip + body; at += block) {
-          double sum = 0, squares = 0;
-          for (size_t k = at; k < at + block; ++k) {
-            sum += s[2 * k + side];
-            squares += double(s[2 * k + side]) * s[2 * k + side];
-          }
-          double mean = sum / double(block);
-          power += squares - double(block) * mean * mean;
-        }
-        return 10 * std::log10(power / double(body - body % block) / (32768.0 * 32768.0) + 1e-12);
-      };
-      notes.push_back(Note{double(i - origin) * 1000 / kRate, db(0), db(1)});
+      notes.push_back(
+          Note{double(i - origin) * 1000 / kRate, LevelDb(s, i + skip, body, 0), LevelDb(s, i + skip, body, 1)});
     }
     quiet = 0;
   }

@@ -21,15 +21,19 @@ size_t LastSound(const std::vector<int16_t>& s, int threshold);
 // frames [from, to).
 double Pitch(const std::vector<int16_t>& s, size_t from, size_t to);
 
+// The level of what is heard on one side (0 left, 1 right) over frames
+// [from, from + frames): RMS in dB re full scale, with each 5 ms block's
+// mean removed (a voice whose frequency is set to 0 holds a sample value,
+// and where it holds depends on the moment of the write, to the sample).
+double LevelDb(const std::vector<int16_t>& s, size_t from, size_t frames, int side);
+
 struct Note {
   double onsetMs;          // from the first note's onset
   double leftDb, rightDb;  // RMS level over the note's body, dB re full scale
 };
 
 // Notes: a rise above threshold after at least gapMs of sound below it; the
-// level is the RMS from 3 ms after the onset for bodyMs, about the mean of
-// each 5 ms (a voice whose frequency is set to 0 holds a sample value, and
-// where it holds depends on the moment of the write, to the sample).
+// level is LevelDb from 3 ms after the onset for bodyMs.
 std::vector<Note> Notes(const std::vector<int16_t>& s, int threshold, double gapMs, double bodyMs);
 
 }  // namespace dos_test

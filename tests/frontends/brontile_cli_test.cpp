@@ -3,7 +3,6 @@
 // full disk, signals, a display that is not there, a wrong ULTRASND, and
 // the recording's last second.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -12,6 +11,7 @@
 #include <sstream>
 
 #include "tests/frontends/program_run.h"
+#include "tests/show/png_reader.h"
 #include "tests/show/show_fixture.h"
 
 namespace {
@@ -75,8 +75,11 @@ TEST_F(BrontileCli, AFailingEncoderCostsOnlyTheVideo) {
   for (const Case& c : cases) {
     frontend_test::WriteFile(tools_.Path() + "/ffmpeg", c.script, true);
     fs::remove_all(Path("rec"));
+    fs::create_directories(Path("rec"));
+    frontend_test::WriteFile(Path("rec/brontile.mp4"), "a video of an earlier run");
     Outcome o = Brontile({"--headless", "--record", "rec"}, {"PATH=" + tools_.Path() + ":/usr/bin:/bin"});
     EXPECT_EQ(o.exitCode, 69) << c.name << ": " << o.err;
+    EXPECT_NE(o.err.find("removed rec/brontile.mp4 of an earlier run"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("the video could not be made: " + std::string(c.says)), std::string::npos) << o.err;
     EXPECT_EQ(o.out.find("ffmpeg version"), std::string::npos) << c.name << ": " << o.out;
     EXPECT_FALSE(fs::exists(Path("rec/.brontile-video.mp4"))) << c.name;
@@ -94,6 +97,11 @@ TEST_F(BrontileCli, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeAnythingI
   fs::create_symlink("../brontile.mod", Path("rec1/brontile.wav"));
   fs::create_directories(Path("rec2"));
   fs::create_hard_link(Path("brontile.dat"), Path("rec2/events.tsv"));
+  fs::create_directories(Path("rec3/frames"));
+  fs::create_symlink("../../brontile.dat", Path("rec3/frames/000005.png"));
+  fs::create_directories(Path("rec4/frames"));
+  fs::create_hard_link(Path("brontile.mod"), Path("rec4/frames/000100.png"));
+  fs::create_symlink("out/events.tsv", Path("dangling"));
   struct Case {
     std::vector<std::string> args;
     const char* says;
@@ -104,6 +112,9 @@ TEST_F(BrontileCli, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeAnythingI
       {{"--record", "rec1"}, "rec1/brontile.wav is the show's module"},
       {{"--record", "rec2"}, "rec2/events.tsv is the show's pictures"},
       {{"--record", "out", "--trace-ports", "out/events.tsv"}, "are the same file"},
+      {{"--record", "out", "--trace-ports", "dangling"}, "the recording's out/events.tsv and --trace-ports dangling are the same file"},
+      {{"--record", "rec3", "--png"}, "the frame rec3/frames/000005.png is the show's pictures"},
+      {{"--record", "rec4", "--png"}, "the frame rec4/frames/000100.png is the show's module"},
   };
   const std::string module = Bytes("brontile.mod"), pictures = Bytes("brontile.dat");
   for (const Case& c : cases) {
@@ -129,6 +140,21 @@ TEST_F(BrontileCli, AShowFileThatIsAFifoIsRefusedWithoutWaiting) {
     Outcome o = frontend_test::Run(p);
     EXPECT_EQ(o.exitCode, 66) << name << ": " << o.err;
     EXPECT_NE(o.err.find("cannot read " + name + ": it is a FIFO, not a file"), std::string::npos) << o.err;
+  }
+}
+
+TEST_F(BrontileCli, AFifoThatNoProgramReadsIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
+  fs::create_directories(Path("rec"));
+  ASSERT_EQ(mkfifo(Path("rec/brontile.wav").c_str(), 0644), 0);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--trace-ports", "fifo"},
+                                               std::vector<std::string>{"--record", "rec"}}) {
+    Outcome o = Headless(args);
+    EXPECT_EQ(o.exitCode, 74) << args[0] << ": " << o.err;
+    EXPECT_NE(o.err.find("cannot write " + std::string(args[0] == "--record" ? "rec/brontile.wav" : "fifo") +
+                         ": it is a FIFO that no program reads"),
+              std::string::npos)
+        << o.err;
   }
 }
 
@@ -166,11 +192,15 @@ TEST_F(BrontileCli, AFullDiskStopsTheShow) {
             std::string::npos)
       << o.err;
   EXPECT_NE(o.err.find("the show stopped after"), std::string::npos) << o.err;
+  frontend_test::WavSizes wav = frontend_test::ReadWavSizes(disk.Path() + "/rec/brontile.wav");
+  EXPECT_GT(wav.dataBytes, 0u) << "the sizes of what reached the disk";
+  EXPECT_EQ(wav.dataBytes, wav.fileBytes - 44);
+  EXPECT_EQ(wav.riffBytes, wav.fileBytes - 8);
 }
 
 TEST_F(BrontileCli, SignalsEndTheRecordingWithCompleteFiles) {
   fs::remove(Path("brontile.mod"));  // the show then waits for the song until its time limit
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
     fs::remove_all(Path("rec"));
     fs::remove(Path("trace.txt"));
     bool sent = false;
@@ -201,15 +231,53 @@ TEST_F(BrontileCli, BadOptionValuesAreRefusedWithTheirRange) {
       {{"--time-limit", "-5"}, "from 1 to 24,000"},   {{"--time-limit", "0"}, "from 1 to 24,000"},
       {{"--time-limit", "0.5"}, "from 1 to 24,000"},  {{"--time-limit", "1e30"}, "from 1 to 24,000"},
       {{"--time-limit", "24001"}, "from 1 to 24,000"}, {{"--time-limit", "ten"}, "from 1 to 24,000"},
+      {{"--time-limit", "0x10"}, "from 1 to 24,000"}, {{"--time-limit", " 5"}, "from 1 to 24,000"},
+      {{"--scale", "0x3"}, "from 1 to 8"},            {{"--scale", "9"}, "from 1 to 8"},
+      {{"--scale", " 2"}, "from 1 to 8"},             {{"--scale", "2.0"}, "from 1 to 8"},
+      {{"--record", "r", "--video-crf", "52"}, "from 0 to 51"}, {{"--record", "r", "--video-crf", "-1"}, "from 0 to 51"},
+      {{"--record", "r", "--video-crf", "0x12"}, "from 0 to 51"}, {{"--video-crf", "20"}, "requires --record"},
       {{"--record", ""}, "--record: needs a file name"}, {{"--trace-ports", ""}, "--trace-ports: needs a file name"},
-      {{"--bogus"}, "--bogus"},
+      {{"--bogus"}, "--bogus"},                     {{"--frame-log", "f"}, "--headless excludes --frame-log"},
   };
   for (const Case& c : cases) {
     Outcome o = Headless(c.args);
     EXPECT_EQ(o.exitCode, 64) << c.says << ": " << o.err;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("1797693"), std::string::npos) << "no DBL_MAX in full: " << o.err;
+    EXPECT_EQ(o.err.rfind("brontile: ", 0), 0u) << c.says << ": " << o.err;
+    EXPECT_EQ(LineCount(o.err), 1u) << c.says << ": one line: " << o.err;
   }
+}
+
+TEST_F(BrontileCli, HelpAndVersionFailOnAFailedWrite) {
+  for (const char* flag : {"--help", "--version"}) {
+    Program p;
+    p.argv = {BRONTILE_PROGRAM, flag};
+    p.stdoutTo = "/dev/full";
+    Outcome o = frontend_test::Run(p);
+    EXPECT_EQ(o.exitCode, 74) << flag << ": " << o.err;
+    EXPECT_EQ(o.err, "brontile: cannot write standard output: No space left on device\n") << flag;
+  }
+}
+
+// The port trace on standard output with "-"; with standard output closed,
+// the trace file must not take its place and the program's text with it.
+TEST_F(BrontileCli, TheTraceGoesToStandardOutputOrItsOwnFileOnly) {
+  Outcome dash = Headless({"--trace-ports", "-", "--time-limit", "1"});
+  EXPECT_EQ(dash.exitCode, 124) << dash.err;
+  EXPECT_NE(dash.out.find(" out8 0x"), std::string::npos) << dash.out.substr(0, 300);
+  EXPECT_FALSE(fs::exists(Path("-")));
+
+  Program p;
+  p.argv = {BRONTILE_PROGRAM, "--headless", "--trace-ports", "trace.txt", "--time-limit", "1"};
+  p.folder = show_.Path();
+  p.env = {"DISPLAY", "WAYLAND_DISPLAY", "ULTRASND"};
+  p.stdoutIs = frontend_test::StandardOutput::kClosed;
+  Outcome closed = frontend_test::Run(p);
+  EXPECT_EQ(closed.exitCode, 124) << closed.err;
+  std::string trace = Bytes("trace.txt");
+  EXPECT_NE(trace.find(" out8 0x"), std::string::npos);
+  EXPECT_EQ(trace.find("picture library"), std::string::npos) << "the program's banner in the trace";
 }
 
 TEST_F(BrontileCli, ADisplayThatNoServerAnswersRendersHeadless) {
@@ -232,44 +300,147 @@ TEST_F(BrontileCli, ADisplayThatNoServerAnswersRendersHeadless) {
 // digits: "2A0" gives 0x310, "garbage" 0x3A52, and the card is not there.
 TEST_F(BrontileCli, AWrongUltrasndIsToldOnce) {
   struct Case {
-    std::string setting;
+    std::vector<std::string> settings;
     std::string says;  // empty: no word of a missing card
   };
+  // A variable beyond DOS's 32 KB environment block is not there for the
+  // program, nor for the card.
+  const std::string big = "BIG=" + std::string(40000, 'x');
   const Case cases[] = {
-      {"ULTRASND=garbage", "brontile: no sound card at port 0x3a52; ULTRASND=garbage (see \"The sound card's port\" in README.md)\n"},
-      {"ULTRASND=2A0", "brontile: no sound card at port 0x310; ULTRASND=2A0 (see"},
-      {"ULTRASND=240,1,1,11,5", ""},
-      {"ULTRASND", ""},
+      {{"ULTRASND=garbage"}, "brontile: no sound card at port 0x3a52; ULTRASND=garbage (see \"The sound card's port\" in README.md)\n"},
+      {{"ULTRASND=2A0"}, "brontile: no sound card at port 0x310; ULTRASND=2A0 (see"},
+      {{"ULTRASND=240,1,1,11,5"}, ""},
+      {{"ULTRASND"}, ""},
+      {{big, "ULTRASND=240"}, ""},
+      {{big, "ULTRASND=2A0"}, ""},
   };
   for (const Case& c : cases) {
-    Outcome o = Brontile({"--headless"}, {c.setting});
-    EXPECT_EQ(o.exitCode, 0) << c.setting << ": " << o.err;
+    std::string setting = c.settings.back();
+    Outcome o = Brontile({"--headless"}, c.settings);
+    EXPECT_EQ(o.exitCode, 0) << setting << ": " << o.err;
     size_t told = 0;
     for (size_t at = o.err.find("no sound card"); at != std::string::npos; at = o.err.find("no sound card", at + 1))
       ++told;
-    EXPECT_EQ(told, c.says.empty() ? 0u : 1u) << c.setting << ": " << o.err;
+    EXPECT_EQ(told, c.says.empty() ? 0u : 1u) << setting << ": " << o.err;
     if (!c.says.empty()) {
       EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     }
   }
 }
 
-struct Picture {
-  unsigned width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
+// The top-level boxes of an MP4 file, in order: "ftyp", "moov", "mdat"...
+std::vector<std::string> Mp4Boxes(const std::string& bytes) {
+  std::vector<std::string> boxes;
+  for (uint64_t at = 0; at + 8 <= bytes.size();) {
+    uint64_t size = 0;
+    for (int i = 0; i < 4; ++i) size = size << 8 | uint8_t(bytes[at + i]);
+    if (size == 1 && at + 16 <= bytes.size()) {
+      size = 0;
+      for (int i = 8; i < 16; ++i) size = size << 8 | uint8_t(bytes[at + i]);
+    }
+    boxes.push_back(bytes.substr(at + 4, 4));
+    if (size < 8) break;
+    at += size;
+  }
+  return boxes;
+}
 
-Picture ReadPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Picture p;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-  image.format = PNG_FORMAT_RGB;
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return p;
-  p.width = image.width;
-  p.height = image.height;
-  return p;
+// A Ctrl-C at a terminal reaches the whole job; the encoder must not die of
+// it, and the video holds what was recorded, its index ahead of its media
+// so that it plays as it downloads.
+TEST_F(BrontileCli, ACtrlCToTheWholeJobStillFinishesAStreamableVideo) {
+  Program probe;
+  probe.argv = {"/usr/bin/ffmpeg", "-version"};
+  if (frontend_test::Run(probe).exitCode != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  fs::remove(Path("brontile.mod"));  // the show then waits for the song until its time limit
+  Program p;
+  p.argv = {BRONTILE_PROGRAM, "--record", "rec", "--trace-ports", "trace.txt"};
+  p.folder = show_.Path();
+  p.env = {"DISPLAY", "WAYLAND_DISPLAY", "ULTRASND"};
+  p.ownProcessGroup = true;
+  bool sent = false;
+  p.whileRunning = [&](pid_t pid) {
+    sent = frontend_test::WaitForSize(Path("trace.txt"), 4 << 20, 60) && kill(-pid, SIGINT) == 0;
+  };
+  Outcome o = frontend_test::Run(p);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(o.exitCode, 255) << o.err;
+  EXPECT_NE(o.err.find("brontile.mp4"), std::string::npos) << o.err;
+  std::vector<std::string> boxes = Mp4Boxes(Bytes("rec/brontile.mp4"));
+  auto moov = std::find(boxes.begin(), boxes.end(), "moov"), mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+  ASSERT_NE(moov, boxes.end()) << o.err;
+  ASSERT_NE(mdat, boxes.end());
+  EXPECT_LT(moov, mdat) << "moov after mdat";
+}
+
+// What the encoder is asked for, from a stand-in that logs its arguments.
+TEST_F(BrontileCli, TheVideoTakesTheQualityAskedFor) {
+  frontend_test::WriteFile(tools_.Path() + "/ffmpeg",
+                           "#!/bin/sh\n"
+                           "echo \"$*\" >> \"$(dirname \"$0\")/calls\"\n"
+                           "case \" $* \" in *\" rawvideo \"*) cat >/dev/null;; esac\n"
+                           "for last; do :; done; case \"$last\" in *.mp4) : > \"$last\";; esac\n",
+                           true);
+  struct Case {
+    std::vector<std::string> args;
+    const char* crf;
+  };
+  for (const Case& c : {Case{{}, "-crf 18 "}, Case{{"--video-crf", "30"}, "-crf 30 "}, Case{{"--video-crf", "0"}, "-crf 0 "}}) {
+    fs::remove(tools_.Path() + "/calls");
+    std::vector<std::string> args = {"--record", "rec"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome o = Brontile(args, {"PATH=" + tools_.Path() + ":/usr/bin:/bin"});
+    EXPECT_EQ(o.exitCode, 0) << c.crf << o.err;
+    std::string calls = frontend_test::ReadFile(tools_.Path() + "/calls");
+    EXPECT_NE(calls.find(std::string("rawvideo")), std::string::npos) << calls;
+    EXPECT_NE(calls.find(c.crf), std::string::npos) << calls;
+    EXPECT_NE(calls.find("-movflags +faststart"), std::string::npos) << calls;
+  }
+}
+
+// A second run into a folder being recorded to is refused: it would remove
+// or overwrite the first run's files, which the first then reports.
+TEST_F(BrontileCli, OneRecordingAtATimeInAFolder) {
+  fs::remove(Path("brontile.mod"));  // the first run waits until it is stopped
+  Outcome second;
+  Outcome first = Brontile({"--record", "rec", "--time-limit", "600"}, {}, [&](pid_t pid) {
+    if (frontend_test::WaitForSize(Path("rec/brontile.wav"), 44, 60)) second = Brontile({"--record", "rec"});
+    kill(pid, SIGTERM);
+  });
+  EXPECT_EQ(first.exitCode, 255) << first.err;
+  EXPECT_EQ(second.exitCode, 74) << second.err;
+  EXPECT_NE(second.err.find("brontile: rec is being recorded to by another brontile"), std::string::npos)
+      << second.err;
+  EXPECT_GT(frontend_test::ReadWavSizes(Path("rec/brontile.wav")).dataBytes, 0u) << "the first run's sound is whole";
+}
+
+// --record renders headless even where a window could open, and a show
+// that goes headless on its own says where its files went.
+TEST_F(BrontileCli, WhereAHeadlessRunsFilesGoIsAlwaysSaid) {
+  Outcome record = Brontile({"--record", "rec"}, {"DISPLAY=:4242"});
+  EXPECT_EQ(record.exitCode, 0) << record.err;
+  EXPECT_EQ(record.err.find("window"), std::string::npos) << "no window tried: " << record.err;
+  EXPECT_GT(frontend_test::ReadWavSizes(Path("rec/brontile.wav")).dataBytes, 14u * 44100 * 4);
+
+  Outcome noDisplay = Brontile({});
+  EXPECT_EQ(noDisplay.exitCode, 0) << noDisplay.err;
+  EXPECT_NE(noDisplay.err.find("brontile: no display (DISPLAY and WAYLAND_DISPLAY are not set); rendering headless "
+                               "to brontile-recording\n"),
+            std::string::npos)
+      << noDisplay.err;
+}
+
+// The program's own report stays as it was; brontile adds which file and
+// which folder.
+TEST_F(BrontileCli, AMissingPictureFileIsNamedWithItsFolder) {
+  fs::remove(Path("brontile.dat"));
+  Outcome o = Headless({});
+  EXPECT_EQ(o.exitCode, 2) << o.err;
+  EXPECT_NE(o.out.find("Runtime error 002 at 0003:"), std::string::npos) << o.out;
+  EXPECT_NE(o.err.find("brontile: cannot open brontile.dat in " + fs::canonical(show_.Path()).string() +
+                       ": No such file or directory\n"),
+            std::string::npos)
+      << o.err;
 }
 
 // After the show, the recording holds the text screen the show returned to
@@ -282,11 +453,11 @@ TEST_F(BrontileCli, TheRecordingHoldsTheFinalTextScreenForASecond) {
     last = std::max<uint64_t>(last, std::stoull(e.path().stem().string()));
   char name[32];
   std::snprintf(name, sizeof name, "rec/frames/%06llu.png", static_cast<unsigned long long>(last));
-  Picture end = ReadPng(Path(name));
+  frontend::RgbImage end = show_test::ReadPng(Path(name));
   std::snprintf(name, sizeof name, "rec/frames/%06llu.png", static_cast<unsigned long long>(last - 69));
-  Picture secondBefore = ReadPng(Path(name));
-  EXPECT_EQ(end.width, 720u);
-  EXPECT_EQ(end.height, 400u);
+  frontend::RgbImage secondBefore = show_test::ReadPng(Path(name));
+  EXPECT_EQ(end.width, 720);
+  EXPECT_EQ(end.height, 400);
   EXPECT_TRUE(end.rgb == secondBefore.rgb) << "70 frames (a second at 70.086 Hz) of the same screen";
 
   double wavSeconds = frontend_test::ReadWavSizes(Path("rec/brontile.wav")).dataBytes / 4 / 44100.0;

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 
 #include "tests/frontends/program_run.h"
 #include "test_support.h"
@@ -38,15 +40,19 @@ class ModplayCli : public ::testing::Test {
     module_ = folder_.Path() + "/song.mod";
     frontend_test::WriteFile(module_, ModuleBytes(SineModule()));
   }
-  Outcome Modplay(const std::vector<std::string>& args, std::function<void(pid_t)> whileRunning = nullptr,
-                  const std::string& stdoutTo = "") {
+  Program ModplayProgram(const std::vector<std::string>& args) const {
     Program p;
-    p.stdoutTo = stdoutTo;
     p.argv = {MODPLAY_PROGRAM};
     p.argv.insert(p.argv.end(), args.begin(), args.end());
     p.folder = folder_.Path();
     p.env = {"SDL_AUDIODRIVER=dummy"};
     p.timeoutSeconds = 60;
+    return p;
+  }
+  Outcome Modplay(const std::vector<std::string>& args, std::function<void(pid_t)> whileRunning = nullptr,
+                  const std::string& stdoutTo = "") {
+    Program p = ModplayProgram(args);
+    p.stdoutTo = stdoutTo;
     p.whileRunning = std::move(whileRunning);
     return frontend_test::Run(p);
   }
@@ -67,7 +73,9 @@ TEST_F(ModplayCli, BadOptionValuesAreRefusedWithTheirRange) {
       {{"--seconds", "-1"}, "from 0.001 to 24,000"},    {{"--seconds", "0"}, "from 0.001 to 24,000"},
       {{"--seconds", "1e30"}, "from 0.001 to 24,000"},  {{"--seconds", "0.0001"}, "from 0.001 to 24,000"},
       {{"--seconds", "4294968"}, "from 0.001 to 24,000"}, {{"--seconds", "24001"}, "from 0.001 to 24,000"},
-      {{"--seconds", "3x"}, "from 0.001 to 24,000"},    {{"--wav", ""}, "--wav: needs a file name"},
+      {{"--seconds", "3x"}, "from 0.001 to 24,000"},    {{"--seconds", "0x10"}, "from 0.001 to 24,000"},
+      {{"--seconds", " 5"}, "from 0.001 to 24,000"},    {{"--seconds", "1e1"}, "from 0.001 to 24,000"},
+      {{"--seconds", "5."}, "from 0.001 to 24,000"},    {{"--wav", ""}, "--wav: needs a file name"},
       {{"--trace-ports", ""}, "--trace-ports: needs a file name"},
   };
   for (const Case& c : cases) {
@@ -78,6 +86,8 @@ TEST_F(ModplayCli, BadOptionValuesAreRefusedWithTheirRange) {
     EXPECT_EQ(o.exitCode, 2) << shown << ": " << o.err;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << shown << ": " << o.err;
     EXPECT_EQ(o.err.find("1797693"), std::string::npos) << "no DBL_MAX in full: " << o.err;
+    EXPECT_EQ(o.err.rfind("modplay: ", 0), 0u) << shown << ": " << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << shown << ": one line: " << o.err;
     EXPECT_FALSE(std::filesystem::exists(Path("out.wav"))) << shown;
   }
 }
@@ -86,11 +96,14 @@ TEST_F(ModplayCli, AnOutputThatIsTheModuleOrAnotherOutputIsRefusedBeforeAnything
   std::filesystem::create_symlink("song.mod", Path("link.mod"));
   std::filesystem::create_hard_link(module_, Path("hard.mod"));
   std::filesystem::create_directory(Path("sub"));
+  std::filesystem::create_symlink("a.wav", Path("dangling"));
   struct Case {
     std::vector<std::string> args;
     const char* says;
   };
   const Case cases[] = {
+      {{"song.mod", "--wav", "a.wav", "--trace-ports", "dangling"}, "--trace-ports dangling and --wav a.wav are the same file"},
+      {{"song.mod", "--wav", "-", "--rows"}, "--rows - and --wav - are the same file"},
       {{"song.mod", "--wav", "song.mod"}, "--wav song.mod is the module"},
       {{"song.mod", "--wav", "./sub/../song.mod"}, "is the module"},
       {{"song.mod", "--wav", "link.mod"}, "--wav link.mod is the module"},
@@ -112,12 +125,17 @@ TEST_F(ModplayCli, AnOutputThatIsTheModuleOrAnotherOutputIsRefusedBeforeAnything
 TEST_F(ModplayCli, AModuleThatIsNotAFileIsRefusedWithoutWaiting) {
   ASSERT_EQ(mkfifo(Path("fifo.mod").c_str(), 0644), 0);
   std::filesystem::create_directory(Path("folder.mod"));
+  // DOS would open back/slash.mod for the name back\slash.mod.
+  std::filesystem::create_directory(Path("back"));
+  frontend_test::WriteFile(Path("back/slash.mod"), ModuleBytes(SineModule()));
+  frontend_test::WriteFile(Path("back\\slash.mod"), ModuleBytes(SineModule()));
   struct Case {
     std::string module;
     const char* says;
   };
   for (const Case& c : {Case{"fifo.mod", "it is a FIFO"}, Case{"folder.mod", "it is a folder"},
-                        Case{"absent.mod", "No such file"}}) {
+                        Case{"absent.mod", "No such file"},
+                        Case{"back\\slash.mod", "DOS reads the backslash in its name as a folder separator"}}) {
     for (bool live : {false, true}) {
       std::vector<std::string> args = {c.module};
       if (!live) args.insert(args.end(), {"--wav", "out.wav"});
@@ -130,24 +148,77 @@ TEST_F(ModplayCli, AModuleThatIsNotAFileIsRefusedWithoutWaiting) {
 }
 
 TEST_F(ModplayCli, AnOutputThatCannotBeWrittenStopsTheRun) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
+  using frontend_test::StandardOutput;
   struct Case {
     std::vector<std::string> args;
     std::string says;
     std::string stdoutTo;
+    StandardOutput stdoutIs = StandardOutput::kKept;
   };
   const Case cases[] = {
       {{"--wav", "/dev/full"}, "cannot write /dev/full: No space left on device"},
       {{"--wav", "out.wav", "--trace-ports", "/dev/full"}, "cannot write /dev/full: No space left on device"},
       {{"--trace-ports", "/dev/full"}, "cannot write /dev/full: No space left on device"},  // live
-      {{"--wav", "out.wav", "--rows"}, "cannot write the rows or ticks to standard output", "/dev/full"},
+      {{"--wav", "fifo"}, "cannot write fifo: it is a FIFO that no program reads"},
+      {{"--wav", "out.wav", "--trace-ports", "fifo"}, "cannot write fifo: it is a FIFO that no program reads"},
+      {{"--wav", "out.wav", "--rows"}, "cannot write standard output: No space left on device", "/dev/full"},
+      {{"--wav", "out.wav", "--ticks"}, "cannot write standard output: Broken pipe", "", StandardOutput::kReaderGone},
+      {{"--rows"}, "cannot write standard output: Broken pipe", "", StandardOutput::kReaderGone},  // live
+      {{"--wav", "out.wav", "--rows"}, "cannot write standard output: Bad file descriptor", "", StandardOutput::kClosed},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"song.mod", "--seconds", "60"};
+    std::filesystem::remove(Path("out.wav"));
+    std::vector<std::string> args = {"song.mod", "--seconds", "600"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    Outcome o = Modplay(args, nullptr, c.stdoutTo);
+    Program p = ModplayProgram(args);
+    p.stdoutTo = c.stdoutTo;
+    p.stdoutIs = c.stdoutIs;
+    Outcome o = frontend_test::Run(p);
     EXPECT_EQ(o.exitCode, 5) << c.says << ": " << o.err;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    if (!std::filesystem::exists(Path("out.wav"))) continue;
+    // Stopped at the failure, long before the 600 s, with a whole file.
+    frontend_test::WavSizes wav = frontend_test::ReadWavSizes(Path("out.wav"));
+    EXPECT_LT(wav.dataBytes, 60u * 44100 * 4) << c.says;
+    EXPECT_EQ(wav.dataBytes, wav.fileBytes - 44) << c.says;
+    EXPECT_EQ(wav.riffBytes, wav.fileBytes - 8) << c.says;
   }
+}
+
+TEST_F(ModplayCli, HelpAndVersionFailOnAFailedWrite) {
+  for (const char* flag : {"--help", "--version"}) {
+    Program p = ModplayProgram({flag});
+    p.stdoutTo = "/dev/full";
+    Outcome o = frontend_test::Run(p);
+    EXPECT_EQ(o.exitCode, 5) << flag << ": " << o.err;
+    EXPECT_EQ(o.err, "modplay: cannot write standard output: No space left on device\n") << flag;
+  }
+}
+
+// "-" is standard output; a WAV file's sizes are written at its end, so
+// --wav - needs standard output to be a file.
+TEST_F(ModplayCli, ADashIsStandardOutput) {
+  const std::string out = Path("stdout.bin");
+  Outcome wav = Modplay({"song.mod", "--seconds", "1", "--wav", "-"}, nullptr, out);
+  EXPECT_EQ(wav.exitCode, 0) << wav.err;
+  frontend_test::WavSizes sizes = frontend_test::ReadWavSizes(out);
+  EXPECT_NEAR(double(sizes.dataBytes / 4), 44093, 5);
+  EXPECT_EQ(sizes.dataBytes, sizes.fileBytes - 44);
+  EXPECT_FALSE(std::filesystem::exists(Path("-")));
+
+  Outcome trace = Modplay({"song.mod", "--seconds", "1", "--wav", "a.wav", "--trace-ports", "-"});
+  EXPECT_EQ(trace.exitCode, 0) << trace.err;
+  const std::string first = trace.out.substr(0, trace.out.find('\n'));
+  EXPECT_NE(first.find(" out8 0x220 0x3 "), std::string::npos) << trace.out.substr(0, 200);  // the reset's first access
+  EXPECT_FALSE(std::filesystem::exists(Path("-")));
+
+  Program toPipe = ModplayProgram({"song.mod", "--seconds", "1", "--wav", "-"});
+  toPipe.stdoutIs = frontend_test::StandardOutput::kReaderGone;
+  Outcome refused = frontend_test::Run(toPipe);
+  EXPECT_EQ(refused.exitCode, 2) << refused.err;
+  EXPECT_NE(refused.err.find("modplay: --wav -: standard output is a pipe or a terminal"), std::string::npos)
+      << refused.err;
 }
 
 TEST_F(ModplayCli, AFullDiskStopsTheRender) {
@@ -158,10 +229,15 @@ TEST_F(ModplayCli, AFullDiskStopsTheRender) {
   EXPECT_EQ(o.exitCode, 5) << o.err;
   EXPECT_NE(o.err.find("cannot write " + disk.Path() + "/out.wav: No space left on device"), std::string::npos)
       << o.err;
+  frontend_test::WavSizes wav = frontend_test::ReadWavSizes(disk.Path() + "/out.wav");
+  EXPECT_GT(wav.dataBytes, 0u) << "the sizes of what reached the disk";
+  EXPECT_EQ(wav.dataBytes % 4, 0u);
+  EXPECT_EQ(wav.dataBytes, wav.fileBytes - 44);
+  EXPECT_EQ(wav.riffBytes, wav.fileBytes - 8);
 }
 
 TEST_F(ModplayCli, SignalsEndTheRenderWithACompleteWavFile) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
     const std::string wav = Path("long.wav");
     std::filesystem::remove(wav);  // the size to wait for is this run's
     bool sent = false;
@@ -201,6 +277,18 @@ TEST_F(ModplayCli, RowsShowWhatTheShowReadsAtJumpsAndBreaks) {
   std::vector<std::vector<long>> expected = {{21, 0, 0}, {141, 1, 63}, {261, 2, 0}, {381, 2, 63}};
   for (long row = 3; row < 64; ++row) expected.push_back({501 + 120 * (row - 3), 3, row});
   EXPECT_EQ(player_test::NumberLines(o.out), expected);
+}
+
+// ALSA's library writes its complaints to standard error unless told not
+// to; what it said ends up inside modplay's one line.
+TEST_F(ModplayCli, AMissingSoundDeviceIsOneLineOfModplaysOwn) {
+  Program p = ModplayProgram({module_});
+  p.env = {"SDL_AUDIODRIVER=alsa", "AUDIODEV=modplay_no_such_device"};
+  Outcome o = frontend_test::Run(p);
+  EXPECT_EQ(o.exitCode, 6);
+  EXPECT_TRUE(std::regex_match(o.err, std::regex(R"(modplay: no sound device \(ALSA: [^\n]*\(Unknown PCM )"
+                                                 R"(modplay_no_such_device\)\); --wav renders to a file instead\n)")))
+      << o.err;
 }
 
 }  // namespace

@@ -11,11 +11,16 @@
 
 namespace frontend_test {
 
+// What the program's standard output is, besides a file named in stdoutTo.
+enum class StandardOutput { kKept, kClosed, kReaderGone };
+
 struct Program {
   std::vector<std::string> argv;
   std::string folder;            // the working folder; empty: this one
   std::vector<std::string> env;  // "NAME=value" sets, "NAME" removes
   std::string stdoutTo;           // a file for standard output; empty: kept in Outcome::out
+  StandardOutput stdoutIs = StandardOutput::kKept;  // or closed, or a pipe whose reader has gone
+  bool ownProcessGroup = false;   // in a group of its own, as a terminal's job: kill(-pid) reaches it all
   int timeoutSeconds = 120;
   std::function<void(pid_t)> whileRunning;  // called once, right after the start
 };

@@ -84,6 +84,51 @@ TEST(DosMemory, ReleasedBlocksJoinTheirFreeNeighbours) {
   }
 }
 
+// The program's block (64 KB as loaded) changes size in place: it grows into
+// the free memory behind it, and what it gives up joins that memory. Free:
+// 0x1900 paragraphs behind the block's end and its control paragraph.
+TEST(DosMemory, TheProgramsBlockGrowsAndShrinksInPlace) {
+  struct Case {
+    const char* what;
+    uint16_t before;           // a block allocated first, or 0
+    uint16_t size;             // the new size asked for
+    uint16_t error, largest;   // the result, and the largest free block then
+  };
+  for (const Case& c : {
+           Case{"grown into the free memory", 0, 0x1FFF, 0, 0x1900 - 0x0FFF},
+           Case{"grown by all there is, control paragraph too", 0, 0x2901, 0, 0},
+           Case{"grown past it", 0, 0x2902, platform::kDosInsufficientMemory, 0x1900},
+           Case{"shrunk", 0, 0x0800, 0, 0x1900 + 0x0800},
+           Case{"grown against a used block", 0x100, 0x1001, platform::kDosInsufficientMemory, 0x1900 - 0x101},
+           Case{"shrunk before a used block", 0x100, 0x0F00, 0, 0x1900 - 0x101},
+       }) {
+    SCOPED_TRACE(c.what);
+    MachineConfig config;
+    config.dosFreeBytes = 0x1900 * 16;
+    Machine m(config);
+    m.Run([&] {
+      const uint16_t psp = platform::DosGetPsp();
+      uint16_t used = 0;
+      if (c.before) used = platform::DosAllocate(c.before).value;
+      platform::DosResult r = platform::DosResize(psp, c.size);
+      EXPECT_EQ(r.error, c.error);
+      if (r.error) {
+        EXPECT_EQ(r.value, c.before ? 0x1000 : 0x2901) << "the largest size it can have";
+      }
+      EXPECT_EQ(platform::DosAllocate(0xFFFF).value, c.largest);
+      if (c.before && c.size < 0x1000) {
+        // The paragraphs given up lie between the block and the used one.
+        platform::DosResult gap = platform::DosAllocate(uint16_t(0x1000 - c.size - 1));
+        EXPECT_EQ(gap.error, 0);
+        EXPECT_EQ(gap.value, psp + c.size + 1);
+        EXPECT_EQ(used, psp + 0x1001);
+      }
+    });
+  }
+  Machine m{MachineConfig{}};
+  m.Run([] { EXPECT_EQ(platform::DosResize(0x1234, 0x10).error, platform::kDosInvalidBlock); });
+}
+
 TEST(DosMemory, BlocksLieInConventionalMemoryAboveTheProgram) {
   Machine m{MachineConfig{}};
   m.Run([] {

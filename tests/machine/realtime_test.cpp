@@ -71,7 +71,7 @@ TEST(RunModel, ASpanEndsWhereItWasAskedToAndTheProgramGoesOnFromThere) {
   Reset();
   Machine m{machine::MachineConfig{}};
   Trace trace;
-  m.Start([&] { PollingProgram(trace); });
+  m.Start(platform::AsProgram([&] { PollingProgram(trace); }));
   constexpr Clocks kSpan = machine::kPitHz / 1000;
   int spans = 0;
   for (Clocks end = kSpan; m.RunUntil(end); end += kSpan) {
@@ -109,14 +109,14 @@ TEST(RunModel, SpansOfAnyLengthGiveTheRunOfASingleSpan) {
   Reset();
   Trace whole;
   Machine once{machine::MachineConfig{}};
-  ASSERT_EQ(once.Run([&] { PollingProgram(whole); }).exitCode, 0);
+  ASSERT_EQ(once.Run(platform::AsProgram([&] { PollingProgram(whole); })).exitCode, 0);
   ASSERT_GT(whole.size(), 50u);
 
   for (Clocks span : {Clocks(1), Clocks(100), Clocks(1193), Clocks(25000)}) {
     Reset();
     Trace pieces;
     Machine m{machine::MachineConfig{}};
-    m.Start([&] { PollingProgram(pieces); });
+    m.Start(platform::AsProgram([&] { PollingProgram(pieces); }));
     while (m.RunFor(span)) {
     }
     EXPECT_EQ(m.Result().exitCode, 0) << "span " << span;
@@ -127,14 +127,14 @@ TEST(RunModel, SpansOfAnyLengthGiveTheRunOfASingleSpan) {
 TEST(RunModel, AQuitEndsAProgramThatWaitsAcrossSpans) {
   Reset();
   Machine m{machine::MachineConfig{}};
-  m.Start([] {
+  m.Start(platform::AsProgram([] {
     platform::SetExitProc(CountExit);
     for (;;) {
       Machine& pc = machine::CurrentMachine();
       Machine::Call call(pc, 0);
       pc.WaitUntil(pc.Now() + machine::kPitHz * 3600);  // an hour: only the quit ends it
     }
-  });
+  }));
   EXPECT_TRUE(m.RunFor(machine::kPitHz / 100));
   EXPECT_TRUE(m.RunFor(machine::kPitHz / 100));
   m.RequestQuit();
@@ -145,12 +145,40 @@ TEST(RunModel, AQuitEndsAProgramThatWaitsAcrossSpans) {
   EXPECT_LT(m.Now(), machine::kPitHz);
 }
 
+void IgnoreBreak() {}
+
+// One that lets its Ctrl-C handler return and goes on waiting is stopped by
+// the machine a grace after the quit, inside its wait, its exit procedures
+// left alone.
+TEST(RunModel, AQuitStopsAProgramThatIgnoresItAfterTheGraceEvenInAWait) {
+  Reset();
+  Machine m{machine::MachineConfig{}};
+  m.Start(platform::AsProgram([] {
+    platform::SetExitProc(CountExit);
+    platform::SetInterruptVector(0x23, platform::HandlerAddress(IgnoreBreak));
+    for (;;) {
+      Machine& pc = machine::CurrentMachine();
+      Machine::Call call(pc, 0);
+      pc.WaitUntil(pc.Now() + machine::kPitHz * 3600);
+    }
+  }));
+  EXPECT_TRUE(m.RunFor(machine::kPitHz / 100));
+  m.RequestQuit();
+  const Clocks asked = m.Now();
+  int spans = 0;
+  while (m.RunFor(machine::kPitHz / 100)) ASSERT_LT(++spans, 1000) << "still waiting";
+  EXPECT_EQ(m.Result().reason, machine::StopReason::kQuit);
+  EXPECT_EQ(m.Result().exitCode, 255);
+  EXPECT_EQ(exitProcRuns, 0);
+  EXPECT_LE(m.Now(), asked + Machine::kStopGrace + 1);
+}
+
 TEST(RunModel, AFatalErrorInAHandlerEndsTheProgramAndTheMachineRunsTheNext) {
   Reset();
   failInHandler = true;
   Machine m{machine::MachineConfig{}};
   Trace trace;
-  m.Start([&] { PollingProgram(trace); });
+  m.Start(platform::AsProgram([&] { PollingProgram(trace); }));
   while (m.RunFor(machine::kPitHz / 1000)) {
   }
   EXPECT_EQ(m.Result().exitCode, 204);
@@ -162,7 +190,7 @@ TEST(RunModel, AFatalErrorInAHandlerEndsTheProgramAndTheMachineRunsTheNext) {
   // The ended program's stack is gone; the next program starts afresh.
   Reset();
   Trace next;
-  machine::ProgramResult result = m.Run([&] { PollingProgram(next); });
+  machine::ProgramResult result = m.Run(platform::AsProgram([&] { PollingProgram(next); }));
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_GE(wideCounter, 60u);
 }

@@ -28,7 +28,7 @@ Captured RunCapturing(MachineConfig config, F program) {
   {
     Machine m(config);
     m.DosServices().SetConsoleEcho(out);
-    c.result = m.Run(program);
+    c.result = m.Run(platform::AsProgram(program));
   }
   std::fclose(out);
   c.text.assign(text, size);
@@ -94,14 +94,96 @@ TEST(ProgramEnd, QuitEndsAtTheNextPlatformCall) {
   EXPECT_EQ(exitProcRuns, 1);
 }
 
-TEST(ProgramEnd, HeadlessTimeLimitEndsAnEndlessWait) {
+TEST(ProgramEnd, HeadlessTimeLimitEndsAnEndlessWaitAfterTheExitProcedures) {
+  exitProcRuns = 0;
   MachineConfig config;
   config.timeLimit = machine::FromMilliseconds(50);
   Captured c = RunCapturing(config, [] {
+    previousExitProc = platform::SetExitProc(CountingExitProc);
     for (;;) platform::In8(0x3DA);
   });
   EXPECT_EQ(c.result.reason, StopReason::kTimeLimit);
-  EXPECT_NE(c.result.exitCode, 0);
+  EXPECT_EQ(c.result.exitCode, 124);
+  EXPECT_EQ(exitProcRuns, 1);
+}
+
+// Ctrl-C, a quit and the time limit reach the program only through vector
+// 23h, as DOS hands on a Ctrl-C: a handler of the program's own that
+// returns lets it go on. Once a quit or the time limit has had its grace,
+// the machine stops the program where it is, running nothing of it.
+int breaks;
+void IgnoringBreakHandler() { ++breaks; }
+
+TEST(ProgramEnd, TheProgramsOwnCtrlCHandlerDecides) {
+  struct Case {
+    const char* what;
+    void (*ask)(Machine&);
+    MachineConfig config;
+    StopReason reason;
+    int exitCode;
+  };
+  MachineConfig limited;
+  limited.timeLimit = machine::FromMilliseconds(10);
+  for (const Case& c : {
+           Case{"Ctrl-C", [](Machine& m) { m.PressCtrlC(); }, {}, StopReason::kExited, 7},
+           Case{"quit", [](Machine& m) { m.RequestQuit(); }, {}, StopReason::kQuit, 255},
+           Case{"time limit", [](Machine&) {}, limited, StopReason::kTimeLimit, 124},
+       }) {
+    SCOPED_TRACE(c.what);
+    exitProcRuns = 0;
+    breaks = 0;
+    machine::Clocks asked = 0;
+    Machine m(c.config);
+    machine::ProgramResult result = m.Run(platform::AsProgram([&] {
+      previousExitProc = platform::SetExitProc(CountingExitProc);
+      platform::SetInterruptVector(0x23, platform::HandlerAddress(IgnoringBreakHandler));
+      c.ask(m);
+      asked = m.Now();
+      for (int i = 0; i < 1000; ++i) platform::DosGetPsp();
+      EXPECT_EQ(breaks, 1);
+      if (c.reason == StopReason::kExited) platform::Halt(7);
+      for (;;) platform::In8(0x80);
+    }));
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(exitProcRuns, c.reason == StopReason::kExited ? 1 : 0);
+    if (c.reason == StopReason::kQuit) {
+      // Handed on at the DOS call after the request, stopped at the first call at its grace's end.
+      EXPECT_EQ(m.Now(), asked + m.Config().dosCallCost + Machine::kStopGrace);
+    }
+  }
+}
+
+// Before a program puts a handler of its own on vector 23h, DOS's own ends it.
+TEST(ProgramEnd, WithoutAHandlerOfItsOwnCtrlCEndsTheProgramThroughDos) {
+  Machine m{MachineConfig{}};
+  machine::ProgramResult result = m.Run([&] {
+    EXPECT_EQ(platform::GetInterruptVector(0x23).segment, machine::Dos::kKernelSegment);
+    m.PressCtrlC();
+    platform::DosGetPsp();
+    ADD_FAILURE() << "the program went on past Ctrl-C";
+  });
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(result.reason, StopReason::kQuit);
+}
+
+// A quit that comes while a fatal error's exit procedures run leaves the
+// ending as it was: the report follows, with the error's exit code.
+TEST(ProgramEnd, AQuitDuringAFatalErrorKeepsItsReport) {
+  exitProcRuns = 0;
+  Captured c = RunCapturing(MachineConfig{}, [] {
+    previousExitProc = platform::SetExitProc([] {
+      machine::CurrentMachine().RequestQuit();
+      platform::In8(0x80);
+      CountingExitProc();
+    });
+    platform::RunError(3, 0x0002, 0x0010);
+  });
+  EXPECT_EQ(c.result.exitCode, 3);
+  EXPECT_EQ(c.result.reason, StopReason::kExited);
+  EXPECT_EQ(c.text, "Runtime error 003 at 0002:0010.\n");
+  EXPECT_EQ(exitProcRuns, 1);
 }
 
 // Between timer edges a call passes without the machine's checks: the limit

@@ -8,6 +8,7 @@
 
 #include "picture_machine.h"
 #include "pictures/picture_store.h"
+#include "platform/runtime.h"
 
 namespace pictures_test {
 namespace {
@@ -68,15 +69,16 @@ TEST(PictureFileFuzz, RandomFilesEndAsAWalkOverThemSays) {
 
     PictureMachine m;
     m.WriteFile("fuzz.dat", file);
+    uint32_t heapStart = 0;
     machine::ProgramResult r = m.Run([&] {
+      heapStart = platform::HeapNext();
       for (int n = 1; n <= 32; ++n) pictures::SlotNumber(uint16_t(n)).wanted = wanted[n];
       pictures::LoadPictures("fuzz.dat");
     });
     const Expected expected = Walk(file, wanted);
     ASSERT_EQ(r.exitCode, expected.exitCode) << m.Console();
     const uint8_t* memory = m.Machine().Memory().data();
-    const uint32_t heapStart = uint32_t(m.Machine().DosServices().HeapSegment()) << 4;
-    const uint32_t heapTop = heapStart + 65520 - m.Machine().RuntimeServices().HeapFree();
+    const uint32_t heapTop = platform::HeapNext();
     // Blocks are handed out in slot order: each ends where the next begins.
     std::vector<uint32_t> blockStarts;
     for (const pictures::PictureSlot& s : pictures::pictureSlots)

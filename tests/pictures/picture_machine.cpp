@@ -77,7 +77,9 @@ PictureMachine::~PictureMachine() {
   std::filesystem::remove_all(directory_, ignored);
 }
 
-machine::ProgramResult PictureMachine::Run(const std::function<void()>& program) { return machine_.Run(program); }
+machine::ProgramResult PictureMachine::Run(const std::function<void()>& program) {
+  return machine_.Run(platform::AsProgram(program));
+}
 
 std::string PictureMachine::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::string path = directory_ + "/" + name;

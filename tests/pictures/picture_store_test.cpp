@@ -11,6 +11,7 @@
 #include "machine/vga/retrace_timing.h"
 #include "picture_machine.h"
 #include "pictures/picture_store.h"
+#include "platform/runtime.h"
 #include "platform/far_memory.h"
 
 namespace pictures_test {
@@ -58,15 +59,16 @@ TEST(LoadPictures, LoadsExactlyTheWantedEntriesEachInsideItsOwnBlock) {
                                       {13, 1, 6}, {2, 7, 7},  {3, 5, 8},  {0, 9, 9},  {7, 7, 10}};
   m.WriteFile("pics.dat", FileBytes(entries));
   const int wanted[] = {1, 3, 4, 5, 6, 8, 9};
-  uint32_t heapBefore = m.Machine().RuntimeServices().HeapFree();
-  uint32_t dosBefore = m.Machine().DosServices().FreeParagraphs();
+  uint32_t heapBefore = 0, dosBefore = 0;
   machine::ProgramResult r = m.Run([&] {
+    heapBefore = platform::HeapFree();
+    dosBefore = m.Machine().DosServices().FreeParagraphs();
     for (int n : wanted) SlotNumber(uint16_t(n)).wanted = 1;
     SlotNumber(7).wanted = 2;
     LoadPictures("pics.dat");
   });
   ASSERT_EQ(r.exitCode, 0) << m.Console();
-  const uint32_t heapAfter = m.Machine().RuntimeServices().HeapFree();
+  const uint32_t heapAfter = platform::HeapFree();
   // Each block reaches to the next one's start; the last to the heap's top.
   std::vector<int> loaded(std::begin(wanted), std::end(wanted));
   for (size_t i = 0; i < loaded.size(); ++i) {

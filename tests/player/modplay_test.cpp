@@ -156,7 +156,10 @@ TEST_F(Modplay, TracesThePortAccesses) {
 // A 6-channel module with a slide, a portamento, vibrato, an arpeggio, a
 // volume slide, a retrigger and a pattern break, rendered to a WAV whose
 // bytes are pinned as they were before the renderer's speed work: faster
-// rendering must not change one byte.
+// rendering must not change one byte. Pinned again once the runtime became
+// part of the program: its start-up and its three seeks for the module's
+// size start the timer later, which moves the card's writes inside their
+// samples but no row or tick.
 TEST_F(Modplay, RenderOfAModuleWithManyEffectsIsAsPinned) {
   ModuleBuilder b = SineModule("6CHN");
   b.SetSample(2, {.words = 1500, .volume = 48});
@@ -174,7 +177,7 @@ TEST_F(Modplay, RenderOfAModuleWithManyEffectsIsAsPinned) {
   uint64_t hash = 0xcbf29ce484222325ull;
   for (unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3ull;
   EXPECT_EQ(bytes.size(), 1058320u);
-  EXPECT_EQ(hash, 0xbded9a705f09f6b5ull);
+  EXPECT_EQ(hash, 0xfaf7d996ee81e5fcull);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/dos.h"
+#include "platform/runtime.h"
 #include "player/player_state.h"
 
 namespace player_test {
@@ -202,7 +203,7 @@ Rig::~Rig() {
 
 void Rig::Run(const std::function<void()>& body) {
   player::PlayerPowerOn();
-  machine::ProgramResult result = machine_->Run(body);
+  machine::ProgramResult result = machine_->Run(platform::AsProgram(body));
   ASSERT_EQ(result.reason, machine::StopReason::kExited) << result.fault;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/runtime.h"
 #include "show/show.h"
 #include "tests/show/show_on_data.h"
 
@@ -16,18 +17,19 @@ namespace {
 
 using show_test::Fnv1a;
 
-// Taken from the show with its current song and pictures; the speed and
-// run-model work kept the values pinned before it. The single frames: the first picture after its fade, the middle of the first zoom,
-// the second scene's picture and zoom, the logo at the end.
-constexpr size_t kSoundFrames = 1236376;
-constexpr uint64_t kSoundHash = 0xfaea5266e191731dull;
-constexpr uint64_t kFrameCount = 1965;
-constexpr uint64_t kAllFramesHash = 0x3ce3bcc2d5041077ull;
-const std::pair<uint64_t, uint64_t> kPinnedFrames[] = {{500, 0x23990510fec4c280ull},
-                                                       {685, 0x3016175a03280604ull},
-                                                       {1400, 0xac0f7e9628eb8499ull},
-                                                       {1591, 0xaa450b60d574253aull},
-                                                       {1900, 0x0b009218a8141331ull}};
+// Taken from the show with its current song and pictures, on the runtime
+// that starts up and measures a file with the same DOS calls on every PC.
+// The single frames: the first picture after its fade, the middle of the first zoom,
+// the second scene's picture and the middle of its zoom, the logo at the end.
+constexpr size_t kSoundFrames = 1663620;
+constexpr uint64_t kSoundHash = 0x0e7bcb9c263a04c3ull;
+constexpr uint64_t kFrameCount = 2644;
+constexpr uint64_t kAllFramesHash = 0x05a4a78580ca4378ull;
+const std::pair<uint64_t, uint64_t> kPinnedFrames[] = {{500, 0x5d8aca9418b62558ull},
+                                                       {666, 0x36b8ef18fa136d8cull},
+                                                       {1400, 0x944f84b819f8d09bull},
+                                                       {1663, 0xdcb0f76333abe430ull},
+                                                       {1900, 0x3805e8e3f016ef16ull}};
 
 TEST(PinnedOutput, ShowSoundAndFramesAreAsPinned) {
   show_test::ShowOnData show;
@@ -42,7 +44,7 @@ TEST(PinnedOutput, ShowSoundAndFramesAreAsPinned) {
     for (const auto& [r, expected] : kPinnedFrames)
       if (n == r) pinned[n] = h;
   });
-  machine::ProgramResult result = pc.machine.Run(ShowMain);
+  machine::ProgramResult result = pc.machine.Run(platform::AsProgram(ShowMain));
   pc.card.RunUntil(pc.machine.Now());
   ASSERT_EQ(result.exitCode, 0);
 

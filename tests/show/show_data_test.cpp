@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/runtime.h"
 #include "show/show.h"
 #include "tests/show/show_on_data.h"
 
@@ -31,16 +32,18 @@ TEST(ShowData, SongTakesTheShowThroughItsPositionsInOrderWithoutClipping) {
     if (a != 0xFFFF) waits.push_back({what - kMarkShowStep, a, b});
     end = now;
   });
-  // The longest run of retraces that show the same image, from power-on.
+  // The longest run of retraces that show the same image, from power-on
+  // until the last zoom has finished: the final picture, the credits, then
+  // holds while the chorus plays out.
   uint64_t previous = 0, same = 0, longestStill = 0;
   pc.vga.SetFrameListener([&](uint64_t, const machine::Frame& frame) {
     uint64_t h = 0xcbf29ce484222325ull;
     for (uint8_t byte : frame.rgb) h = (h ^ byte) * 0x100000001b3ull;
     same = h == previous ? same + 1 : 1;
     previous = h;
-    longestStill = std::max(longestStill, same);
+    if (steps.size() < 18) longestStill = std::max(longestStill, same);
   });
-  machine::ProgramResult result = pc.machine.Run(ShowMain);
+  machine::ProgramResult result = pc.machine.Run(platform::AsProgram(ShowMain));
   pc.card.RunUntil(pc.machine.Now());
 
   EXPECT_EQ(result.exitCode, 0);

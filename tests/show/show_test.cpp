@@ -9,6 +9,7 @@
 #include "machine/gf1/audio_sink.h"
 #include "machine/pc/standard_pc.h"
 #include "machine/vga/frame_render.h"
+#include "platform/runtime.h"
 #include "show/show.h"
 #include "tests/show/show_fixture.h"
 
@@ -71,7 +72,7 @@ ShowRun RunShow(const std::string& folder, Clocks timeLimit = 0, int quitAtStep 
     if (step == 8) run.beforeFirstZoom = pc.vga.Snapshot();
     if (step == quitAtStep) pc.machine.RequestQuit();
   });
-  run.result = pc.machine.Run(ShowMain);
+  run.result = pc.machine.Run(platform::AsProgram(ShowMain));
   pc.card.RunUntil(pc.machine.Now());
   std::fclose(console);
   run.console.assign(text, size);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/runtime.h"
 #include "show/show.h"
 #include "tests/show/show_on_data.h"
 
@@ -27,9 +28,9 @@ ShowRun RunShow(machine::Clocks span) {
     run.frameHashes.push_back(show_test::Fnv1a(frame.rgb.data(), frame.rgb.size()));
   });
   if (span == 0) {
-    run.exitCode = pc.machine.Run(ShowMain).exitCode;
+    run.exitCode = pc.machine.Run(platform::AsProgram(ShowMain)).exitCode;
   } else {
-    pc.machine.Start(ShowMain);
+    pc.machine.Start(platform::AsProgram(ShowMain));
     while (pc.machine.RunFor(span)) {
     }
     run.exitCode = pc.machine.Result().exitCode;

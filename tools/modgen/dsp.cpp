@@ -1,5 +1,6 @@
 #include "tools/modgen/dsp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -77,6 +78,24 @@ void Saturate(std::vector<double>& signal, double drive) {
   };
   const double norm = shape(drive);
   for (double& v : signal) v = shape(drive * v / largest) / norm;
+}
+
+void CentreTone(std::vector<double>& signal, int loopStart, double period) {
+  const size_t start = size_t(loopStart);
+  if (start >= signal.size()) throw std::invalid_argument("loop starts past the signal");
+  double sum = 0;
+  for (size_t i = start; i < signal.size(); ++i) sum += signal[i];
+  const double loopMean = sum / double(signal.size() - start);
+  // Running sums over a window of one period; outside the sample is silence.
+  const long half = long(period / 2 + 0.5), n = long(signal.size());
+  std::vector<double> prefix(signal.size() + 1, 0.0);
+  for (size_t i = 0; i < signal.size(); ++i) prefix[i + 1] = prefix[i] + signal[i];
+  std::vector<double> offset(start);
+  for (long i = 0; i < long(start); ++i) {
+    const long from = std::max(0L, i - half), to = std::min(n, i + half + 1);
+    offset[size_t(i)] = (prefix[size_t(to)] - prefix[size_t(from)]) / double(2 * half + 1);
+  }
+  for (size_t i = 0; i < signal.size(); ++i) signal[i] -= i < start ? offset[i] : loopMean;
 }
 
 std::vector<int8_t> Quantise(const std::vector<double>& signal, double peak) {

@@ -68,6 +68,12 @@ Loop ChooseLoop(double cyclesPerSample, int wantedLength);
 // It lowers the crest factor, so a sample gives more loudness per peak.
 void Saturate(std::vector<double>& signal, double drive);
 
+// Takes the offset from zero out of a tone of `period` samples: before
+// `loopStart` the mean over one period about each sample, from there on the
+// loop's mean. Saturation shifts an uneven wave off zero, and a note that
+// sits off zero puts a constant offset into the mix for as long as it sounds.
+void CentreTone(std::vector<double>& signal, int loopStart, double period);
+
 // Scales a signal so that its largest magnitude becomes `peak` (at most 127)
 // and rounds it to signed bytes.
 std::vector<int8_t> Quantise(const std::vector<double>& signal, double peak);

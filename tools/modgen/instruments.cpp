@@ -101,9 +101,11 @@ Sample Kick(double rate) {
   for (size_t i = 0; i < s.size(); ++i) {
     const double t = i / rate;
     phase += (45 + 120 * Exp(-t / 0.03)) / rate;
-    const double body = Sin(kTwoPi * phase) * Exp(-t / 0.16) * Attack(t, 0.0015);
+    const double body = Sin(kTwoPi * phase) * Exp(-t / 0.16);
     const double click = clickTone.Process(noise.Next()) * Exp(-t / 0.004) * 0.6;
-    const double x = 1.3 * (body + click);
+    // The click starts from silence too: the sample's first byte is where
+    // the card's idle voices rest.
+    const double x = 1.3 * (body + click) * Attack(t, 0.0015);
     s[i] = x / (1 + 0.3 * std::fabs(x));  // a gentle saturation for weight
   }
   FadeTail(s, 0.01, rate);
@@ -185,6 +187,7 @@ Sample NoiseSweep(double rate) {
   for (int pass = 0; pass < 2; ++pass)
     for (int i = 0; i < length; ++i) s[i] = high.Process(low.Process(white[i]));
   Saturate(s, 2.5);
+  CentreTone(s, 0, length);
   std::vector<int8_t> bytes = Quantise(s, kPeak);
   int start = 1;
   while (start < length && bytes[start] != bytes[start - 1]) ++start;
@@ -210,6 +213,7 @@ Sample Bass(double cyclesPerSample, double rate, Instrument instrument, const ch
            });
   }
   Saturate(s, 3.0);
+  CentreTone(s, attack, 1 / c);
   return {name, Quantise(s, kPeak), attack, loop.length, DefaultVolume(instrument), c};
 }
 
@@ -236,6 +240,7 @@ Sample Lead(double cyclesPerSample, double rate) {
     s[i] = level * sum;
   }
   Saturate(s, 3.0);
+  CentreTone(s, attack, 1 / loop.CyclesPerSample());
   return {"lead", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kLead), loop.CyclesPerSample()};
 }
 
@@ -326,7 +331,8 @@ Sample Pad(double cyclesPerSample, double rate, Chord chord) {
     const double x = std::min(double(i) / attack, 1.0);
     s[i] = sum * x * x * (3 - 2 * x);
   }
-  Saturate(s, 3.0);
+  Saturate(s, 4.5);
+  CentreTone(s, attack, double(loop.length) / loop.cycles[0]);
   return {chord == Chord::kMajor ? "pad major" : "pad minor", Quantise(s, kPeak), attack, loop.length,
           DefaultVolume(chord == Chord::kMajor ? kPadMajor : kPadMinor), double(loop.cycles[0]) / loop.length};
 }
@@ -348,6 +354,7 @@ Sample Pluck(double cyclesPerSample, double rate) {
            });
   }
   Saturate(s, 2.5);
+  CentreTone(s, attack, 1 / c);
   return {"pluck", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kPluck), c};
 }
 

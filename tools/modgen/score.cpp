@@ -8,39 +8,59 @@
 
 namespace modgen {
 
+namespace {
+// The cell's effect numbers and effect E's sub-commands, by the names the
+// player gives them; nothing else in the generator spells a number.
+enum EffectNumber : uint8_t {
+  kArpeggio = 0x0,
+  kPortamentoUp = 0x1,
+  kPortamentoDown = 0x2,
+  kTonePortamento = 0x3,
+  kVibrato = 0x4,
+  kSampleOffset = 0x9,
+  kVolumeSlide = 0xA,
+  kSetVolume = 0xC,
+  kPatternBreak = 0xD,
+  kExtended = 0xE,
+  kSetSpeed = 0xF,  // speed below 0x20, tempo from 0x20
+};
+enum ExtendedEffect : uint8_t { kRetrigger = 0x9, kNoteCut = 0xC, kNoteDelay = 0xD };
+constexpr int kFirstTempo = 0x20;
+}  // namespace
+
 namespace fx {
 namespace {
-Effect Make(int effect, int param) {
+Effect Make(EffectNumber effect, int param) {
   if (param < 0 || param > 255) throw std::out_of_range("effect parameter outside 0..255");
-  return {uint8_t(effect), uint8_t(param)};
+  return {effect, uint8_t(param)};
 }
-Effect Nibbles(int effect, int x, int y) {
+Effect Nibbles(EffectNumber effect, int x, int y) {
   if (x < 0 || x > 15 || y < 0 || y > 15) throw std::out_of_range("effect nibble outside 0..15");
   return Make(effect, x << 4 | y);
 }
 }  // namespace
-Effect Arpeggio(int up1, int up2) { return Nibbles(0x0, up1, up2); }
-Effect SlideUp(int speed) { return Make(0x1, speed); }
-Effect SlideDown(int speed) { return Make(0x2, speed); }
-Effect TonePortamento(int speed) { return Make(0x3, speed); }
-Effect Vibrato(int speed, int depth) { return Nibbles(0x4, speed, depth); }
-Effect SampleOffset(int pages) { return Make(0x9, pages); }
-Effect VolumeSlide(int up, int down) { return Nibbles(0xA, up, down); }
-Effect SetVolume(int volume) { return Make(0xC, volume); }
-Effect Retrigger(int ticks) { return Nibbles(0xE, 0x9, ticks); }
-Effect NoteCut(int tick) { return Nibbles(0xE, 0xC, tick); }
-Effect NoteDelay(int tick) { return Nibbles(0xE, 0xD, tick); }
+Effect Arpeggio(int up1, int up2) { return Nibbles(kArpeggio, up1, up2); }
+Effect SlideUp(int speed) { return Make(kPortamentoUp, speed); }
+Effect SlideDown(int speed) { return Make(kPortamentoDown, speed); }
+Effect TonePortamento(int speed) { return Make(kTonePortamento, speed); }
+Effect Vibrato(int speed, int depth) { return Nibbles(kVibrato, speed, depth); }
+Effect SampleOffset(int pages) { return Make(kSampleOffset, pages); }
+Effect VolumeSlide(int up, int down) { return Nibbles(kVolumeSlide, up, down); }
+Effect SetVolume(int volume) { return Make(kSetVolume, volume); }
+Effect Retrigger(int ticks) { return Nibbles(kExtended, kRetrigger, ticks); }
+Effect NoteCut(int tick) { return Nibbles(kExtended, kNoteCut, tick); }
+Effect NoteDelay(int tick) { return Nibbles(kExtended, kNoteDelay, tick); }
 Effect Speed(int ticksPerRow) {
-  if (ticksPerRow < 1 || ticksPerRow > 31) throw std::out_of_range("speed outside 1..31");
-  return Make(0xF, ticksPerRow);
+  if (ticksPerRow < 1 || ticksPerRow >= kFirstTempo) throw std::out_of_range("speed outside 1..31");
+  return Make(kSetSpeed, ticksPerRow);
 }
 Effect Tempo(int bpm) {
-  if (bpm < 32 || bpm > 255) throw std::out_of_range("tempo outside 32..255");
-  return Make(0xF, bpm);
+  if (bpm < kFirstTempo || bpm > 255) throw std::out_of_range("tempo outside 32..255");
+  return Make(kSetSpeed, bpm);
 }
 Effect PatternBreak(int row) {
   if (row < 0 || row > 63) throw std::out_of_range("break row outside 0..63");
-  return Make(0xD, (row / 10) << 4 | row % 10);  // two decimal digits
+  return Make(kPatternBreak, (row / 10) << 4 | row % 10);  // two decimal digits
 }
 }  // namespace fx
 
@@ -72,18 +92,18 @@ int DrumNote(Instrument instrument) {
 
 uint8_t DefaultVolume(Instrument instrument) {
   switch (instrument) {
-    case kKick: return 60;
-    case kSnare: return 60;
+    case kKick: return 64;
+    case kSnare: return 64;
     case kClosedHat: return 44;
     case kOpenHat: return 34;
-    case kCrash: return 44;
+    case kCrash: return 50;
     case kNoise: return 40;
     case kBass:
     case kBassHigh: return 64;
     case kLead: return 64;
     case kPadMajor:
     case kPadMinor: return 50;
-    case kPluck: return 48;
+    case kPluck: return 56;
   }
   throw std::invalid_argument("no such instrument");
 }
@@ -154,7 +174,7 @@ void Score::Put(int row, int channel, Effect effect) {
   }
   cell.effect = effect.effect;
   cell.param = effect.param;
-  if (effect.effect == 0xF && effect.param >= 1 && effect.param < 0x20)
+  if (effect.effect == kSetSpeed && effect.param >= 1 && effect.param < kFirstTempo)
     for (int r = row; r < kRows; ++r) speed_[r] = effect.param;
 }
 

@@ -1,18 +1,15 @@
 #include <cmath>
 
 #include "tools/picgen/pictures.h"
+#include "tools/picgen/sunset.h"
 
 namespace picgen {
 namespace {
 
 constexpr int kWidth = 232, kHeight = 132;
 // The sun's centre sits on the horizon, on the centre of the first zoom.
-constexpr double kSunX = kLandscapeSunX + 0.5, kHorizon = kLandscapeSunY + 0.5, kSunRadius = 12;
-
-double SunDistance(double x, double y) {
-  const double dx = x - kSunX, dy = (y - kHorizon) * kPixelAspect;
-  return std::sqrt(dx * dx + dy * dy);
-}
+constexpr double kSunX = kLandscapeSunX + 0.5, kHorizon = kLandscapeSunY + 0.5;
+const Sunset kSunset{kSunX, kHorizon, 12, kHeight, 14, 1.1, 14, 51, 0.62, 2.2, 9, 61};
 
 // The top of the headlands: high at both sides, open in the middle where
 // the sun goes down.
@@ -24,7 +21,7 @@ double Headland(double x) {
 
 // What lies above the horizon at (x, y): sky, sun or headland.
 Shade Above(double x, double y) {
-  const double sun = SunDistance(x, y);
+  const double sun = kSunset.SunDistance(x, y);
   const double top = Headland(x);
   if (y >= top) {
     // Rock in the dusk's darkest blues, with a rim of light along the
@@ -32,32 +29,16 @@ Shade Above(double x, double y) {
     const double rim = 0.12 * Smoothstep(3, 0, y - top) * (0.5 + 0.5 * Smoothstep(90, 20, std::fabs(x - kSunX)));
     return {kDusk, 0.08 + 0.07 * FractalNoise(x / 5, y / 4, 3, 13) + rim};
   }
-  if (sun < kSunRadius) return {kGold, 0.98 - 0.12 * (sun / kSunRadius) * (sun / kSunRadius)};
+  if (sun < kSunset.sunRadius) return kSunset.Disc(sun);
   const double v = y / kHorizon;  // 0 at the top, 1 at the horizon
-  const double glow = 1 / (1 + (sun - kSunRadius) * (sun - kSunRadius) / 500);
+  const double glow = kSunset.Glow(sun, 500);
   // Thin bands of cloud, lit from below near the sun.
   const double cloud = Smoothstep(0.5, 0.75, FractalNoise(x / 50, y / 3.5, 4, 17)) * Smoothstep(0.1, 0.45, v);
   return {kDusk, 0.2 + 0.45 * v * v + 0.3 * glow + cloud * (0.45 * glow - 0.1)};
 }
 
 Shade At(double x, double y) {
-  Shade s;
-  if (y < kHorizon) {
-    s = Above(x, y);
-  } else {
-    // The sea mirrors what is above it, stirred by ripples that widen
-    // towards the shore, and darker than the real thing.
-    const double depth = (y - kHorizon) / (kHeight - kHorizon);
-    const double ripple = (FractalNoise(x / 14.0, y * 1.1, 3, 51) - 0.5) * (2 + 14 * depth);
-    const Shade mirrored = Above(x + ripple, 2 * kHorizon - y);
-    s = {mirrored.ramp == kGold ? kGold : mirrored.ramp, mirrored.level * (0.62 - 0.2 * depth)};
-    // The sun's path on the water: long bright streaks that widen and
-    // thin out towards the shore.
-    const double across = std::fabs(x - kSunX) / (kSunRadius * (0.8 + 2.2 * depth));
-    const double streak = Smoothstep(0.45, 0.8, FractalNoise(x / 9.0, y * 0.9, 3, 61));
-    const double path = Smoothstep(1.0, 0.2, across) * streak;
-    if (path > 0.05) s = {kGold, std::fmax(s.level, 0.35 + 0.55 * path * (1 - 0.5 * depth))};
-  }
+  Shade s = y < kHorizon ? Above(x, y) : kSunset.Sea(x, y, Above);
   s.level *= EdgeFade(x, y, kWidth, kHeight, 16);
   return s;
 }

@@ -22,8 +22,11 @@ int main(int argc, char** argv) {
     const picgen::Palette palette = picgen::SharedPalette();
     const std::vector<picgen::Image> pictures = {picgen::Landscape(), picgen::Spheres(), picgen::Fractal(),
                                                  picgen::Logo()};
+    // Every picture is shown in the first one's palette; the fourth carries
+    // the fade-ins' target.
     std::vector<uint8_t> bytes;
-    for (const picgen::Image& picture : pictures) picgen::AppendPicture(bytes, picture, palette);
+    for (size_t i = 0; i < pictures.size(); ++i)
+      picgen::AppendPicture(bytes, pictures[i], i == 3 ? picgen::FadeTarget(palette) : palette);
     std::ofstream file(output, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     file.close();

@@ -1,5 +1,7 @@
 #include "tools/picgen/palette.h"
 
+#include <stdexcept>
+
 #include "tools/picgen/canvas.h"
 
 namespace picgen {
@@ -28,7 +30,12 @@ constexpr Key kKeys[kRampCount][7] = {
      {0.9, 53, 52, 55}, {1, 63, 63, 63}},
 };
 
-int Mix(int a, int b, double t) { return int(a + (b - a) * t + 0.5); }
+constexpr int kHighestShown = 62;
+
+int Mix(int a, int b, double t) {
+  const int level = int(a + (b - a) * t + 0.5);
+  return level > kHighestShown ? kHighestShown : level;
+}
 
 }  // namespace
 
@@ -49,6 +56,15 @@ Palette SharedPalette() {
     }
   }
   return palette;
+}
+
+Palette FadeTarget(const Palette& shown) {
+  Palette target{};
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] > kHighestShown) throw std::invalid_argument("a shown level leaves no room for the fade's target");
+    target[i] = uint8_t(shown[i] ? shown[i] + 1 : 0);
+  }
+  return target;
 }
 
 }  // namespace picgen

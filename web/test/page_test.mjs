@@ -29,7 +29,7 @@ for (const need of ['site', 'reference', 'data', 'browser'])
 if (!fs.existsSync(path.join(args.site, 'brontile.wasm')))
   throw new Error(`${args.site} holds no built page: run scripts/web first`);
 
-const kRetraces = [600, 1591];  // the first picture after its fade; the second scene's zoom
+const kRetraces = [600, 1663];  // the first picture after its fade; the second scene's zoom
 const kEnvelopeSeconds = 20;
 const kWindowSeconds = 0.05;
 const kCpuSeconds = 20;
@@ -208,7 +208,9 @@ try {
   const cpuEnd = cpuTicks(browserProcesses());
   console.log(`cpu over ${kCpuSeconds} s of the show: ${cpuShare(cpuStart, cpuEnd, (Date.now() - cpuWindowStart) / 1000)}`);
   const time = await page.textContent('#time');
-  check(/^0:2\d \/ 0:2\d$/.test(time), 'elapsed time and the show\'s length are shown', time);
+  const showMs = JSON.parse(fs.readFileSync(path.join(args.site, 'show.json'), 'utf8')).showMs;
+  const length = `${Math.floor(showMs / 60000)}:${String(Math.floor(showMs / 1000) % 60).padStart(2, '0')}`;
+  check(new RegExp(`^0:2\\d / ${length}$`).test(time), 'elapsed time and the show\'s length are shown', time);
 
   const log = await page.evaluate(() => { const l = window.brontile.syncLog; window.brontile.syncLog = null; return l; });
   const offsets = syncOffsets(log);

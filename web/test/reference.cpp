@@ -10,6 +10,7 @@
 
 #include "machine/gf1/audio_sink.h"
 #include "machine/pc/standard_pc.h"
+#include "platform/runtime.h"
 #include "show/show.h"
 
 int main(int argc, char** argv) {
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
   pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
     if (wanted.count(n)) write(std::to_string(n), frame);
   });
-  machine::ProgramResult result = pc.machine.Run(ShowMain);
+  machine::ProgramResult result = pc.machine.Run(platform::AsProgram(ShowMain));
   write("end", pc.vga.Snapshot());
   pc.card.RunUntil(pc.machine.Now());
   std::ofstream sound(out + "/sound.s16", std::ios::binary);

@@ -1,7 +1,7 @@
 # Start-up of a .COM program: DOS enters at 0100h with CS = DS = ES = SS =
 # the PSP. The stack moves to the top of the program's bss, the bss is
-# cleared, the static constructors run, and brontile_start (the runtime)
-# calls the program; it ends the program itself with INT 21h function 4Ch.
+# cleared, the static constructors run, and brontile_start (program_start.cpp)
+# runs the program; it ends the program itself with INT 21h function 4Ch.
         .code16
         .section .text.start,"ax",@progbits
         .globl _start

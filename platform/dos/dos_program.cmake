@@ -1,5 +1,6 @@
-# brontile_dos_program(NAME DIR SOURCES...) builds DIR/NAME.COM from C++ and
-# assembly sources for real-mode DOS. The build holds the 16-bit limits:
+# brontile_dos_program(NAME DIR SOURCES...) builds DIR/NAME.COM for
+# real-mode DOS from a program's C++ and assembly sources, with this folder's
+# platform (start-up included) and the runtime. The build holds the 16-bit limits:
 # no libgcc is linked (64-bit arithmetic fails to link), the assembler's
 # warnings are errors (a constant address cut to 16 bits stops the build),
 # and com.ld asserts that code, data, bss and stack end below 10000h.
@@ -30,14 +31,19 @@ set(BRONTILE_DOS_FLAGS
   -Wall -Wextra -Wno-unused-parameter -Werror -Wa,--fatal-warnings
   -DBRONTILE_DOS -I${PROJECT_SOURCE_DIR}
   CACHE INTERNAL "g++ flags of the DOS programs")
-set(BRONTILE_DOS_LINK_SCRIPT ${PROJECT_SOURCE_DIR}/dos/com.ld CACHE INTERNAL "linker script of the DOS programs")
+set(BRONTILE_DOS_LINK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/com.ld CACHE INTERNAL "linker script of the DOS programs")
+set(BRONTILE_DOS_START ${CMAKE_CURRENT_LIST_DIR}/start.S CACHE INTERNAL "start-up of the DOS programs")
+file(GLOB platform_sources ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.S
+  ${CMAKE_CURRENT_LIST_DIR}/../runtime/*.cpp)
+set(BRONTILE_DOS_PLATFORM ${platform_sources} CACHE INTERNAL "the platform and runtime of the DOS programs")
 set(BRONTILE_DOS_LD_FLAGS -m elf_i386 --gc-sections --fatal-warnings --no-warn-rwx-segments
   -T ${BRONTILE_DOS_LINK_SCRIPT} CACHE INTERNAL "ld flags of the DOS programs")
 
 function(brontile_dos_program name dir)
   set(objects)
   set(objdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.objects)
-  foreach(source ${ARGN})
+  foreach(source ${BRONTILE_DOS_PLATFORM} ${ARGN})
+    get_filename_component(source ${source} REALPATH)
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
     string(REPLACE "/" "_" flat ${relative})
     set(object ${objdir}/${flat}.o)

@@ -1,0 +1,69 @@
+#include "frontends/brontile/window_view.h"
+
+#include <cstring>
+
+#include "frontends/brontile/picture_fit.h"
+
+namespace {
+
+// SDL falls back to drivers that draw nowhere when no display answers:
+// those are no window.
+bool ShowsNothing(const char* driver) {
+  return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen) {
+  if (ShowsNothing(SDL_GetCurrentVideoDriver())) return nullptr;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_Window* window =
+      SDL_CreateWindow("brontile", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags);
+  if (!window) return nullptr;
+  // No vsync: a present that waits for the monitor would hold up the spans
+  // that keep the sound device fed.
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
+  return std::unique_ptr<WindowView>(new WindowView(window, renderer));
+}
+
+WindowView::~WindowView() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+}
+
+void WindowView::Show(const machine::Frame& frame) {
+  if (frame.width == shown_.width && frame.height == shown_.height && frame.rgb == shown_.rgb) return;
+  if (!texture_ || frame.width != shown_.width || frame.height != shown_.height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                 frame.height);
+  }
+  shown_ = frame;
+  if (texture_) SDL_UpdateTexture(texture_, nullptr, shown_.rgb.data(), shown_.width * 3);
+  Redraw();
+}
+
+void WindowView::Redraw() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture_) {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    PictureRect fit = FitPicture(shown_.width, shown_.height, width, height);
+    SDL_Rect to{fit.x, fit.y, fit.width, fit.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowView::ToggleFullscreen() {
+  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Redraw();
+}

@@ -1,0 +1,35 @@
+// The show's window: shows one frame at a time with whole-block pixels
+// (FitPicture) and draws it again whenever the window needs it (exposed,
+// resized, full screen toggled).
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "machine/vga/frame.h"
+
+class WindowView {
+ public:
+  // nullptr when no window can be opened.
+  static std::unique_ptr<WindowView> Open(int scale, bool fullscreen);
+  ~WindowView();
+  WindowView(const WindowView&) = delete;
+  WindowView& operator=(const WindowView&) = delete;
+
+  // Shows the frame if it differs from the one shown.
+  void Show(const machine::Frame& frame);
+  const machine::Frame& Shown() const { return shown_; }
+  void Redraw();
+  void ToggleFullscreen();
+  void SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+  uint32_t Id() const { return SDL_GetWindowID(window_); }
+
+ private:
+  WindowView(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_ = nullptr;
+  machine::Frame shown_;
+};
