@@ -345,8 +345,12 @@
         progressBar.value = Math.round(1000 * Math.min(1, fraction));
       }
     }
+    // The song's place as the listener hears it: each span's end leaves the
+    // place the program has reached, shown once its moment is heard.
     if (page.mode === 'module' && running) {
-      const order = M._web_song_order(), row = M._web_song_row();
+      places.push({ ms: M._web_now_ms(), order: M._web_song_order(), row: M._web_song_row() });
+      while (places.length > 1 && heardNow !== null && places[1].ms <= heardNow) places.shift();
+      const { order, row } = places[0];
       page.order = order;
       page.row = row;
       // Before the first row the player's position is not yet a place in the song.
@@ -355,6 +359,7 @@
       if (positionLine.textContent !== place) positionLine.textContent = place;
     }
   }
+  let places = [];
 
   // --- start, pause, stop ---------------------------------------------------------------------
   function begin(mode, what) {
@@ -369,6 +374,7 @@
     audio.node.port.postMessage({ flush: true });
     setPlaying({ ...what, startMs: M._web_now_ms() });
     clock.restart(M._web_now_ms());
+    places = [];
     setStatus(what.status, what.statusOptions);
     running = true;
     startButton.hidden = true;
