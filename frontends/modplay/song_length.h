@@ -6,11 +6,33 @@
 
 #include "frontends/modplay/program_session.h"
 #include "machine/core/machine.h"
+#include "machine/vga/vga.h"
 
 namespace modplay {
 
-// Emulated clocks from the song's start to its end; none when the program
-// did not start the song (the module could not be loaded).
+// The pass in steps, for a host that must not stop for the whole of it.
+class SongLengthPass {
+ public:
+  SongLengthPass(const machine::MachineConfig& config, const ProgramRequest& request);
+
+  // Runs the pass for up to `clocks` of emulated time; false once it is over.
+  bool Run(machine::Clocks clocks);
+  // Emulated clocks from the song's start to its end, once the pass is over;
+  // none when the program did not start the song (the module could not be
+  // loaded).
+  std::optional<machine::Clocks> Length() const;
+
+ private:
+  static ProgramRequest Silent(ProgramRequest request);
+
+  machine::Machine machine_;
+  machine::Vga vga_;  // the program idles on its retrace
+  ProgramSession session_;
+  std::optional<machine::Clocks> started_, ended_;
+  bool over_ = false;
+};
+
+// The whole pass at once.
 std::optional<machine::Clocks> SongLength(const machine::MachineConfig& config, const ProgramRequest& request);
 
 }  // namespace modplay

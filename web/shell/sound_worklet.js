@@ -1,10 +1,14 @@
 // The card's output on the page's audio device. The page posts chunks of
-// interleaved stereo at the card's rate; this plays them at the context's
+// interleaved 16-bit stereo at the card's rate; this plays them at the context's
 // rate (linear interpolation when the two differ, 44,100 against 48,000 Hz),
-// counts underruns once sound has begun, and tells the page what it has
-// played so that the page keeps it fed. A tap keeps the first seconds of what
-// was played, for tests.
+// counts underruns once sound has begun, and tells the page how far it has
+// played and at which frame of the context's clock, so that the page keeps
+// it fed and shows the screen of the moment heard. A pause fades out over a
+// few milliseconds and then holds its place; a resume fades back in. A tap
+// keeps what was played from a given moment on, for tests.
 const kRingFrames = 1 << 16;  // 1.5 s at 44,100 Hz: far more than the page keeps queued
+const kFadeSeconds = 0.008;   // short enough to feel immediate, long enough not to click
+const kReportQuanta = 32;     // a report every 85 ms at 48,000 Hz: each wakes the page
 
 class CardOutput extends AudioWorkletProcessor {
   constructor(options) {
@@ -17,47 +21,67 @@ class CardOutput extends AudioWorkletProcessor {
     this.finishing = false;
     this.underruns = 0;
     this.quanta = 0;
+    this.level = 1;         // the fade's gain
+    this.target = 1;
+    this.fadeStep = 1 / (kFadeSeconds * sampleRate);
     this.tapFrames = Math.round(options.processorOptions.tapSeconds * sampleRate);
     this.tap = new Float32Array(2 * this.tapFrames);
     this.tapped = 0;
-    this.port.onmessage = (e) => {
-      const m = e.data;
-      if (m.samples) {
-        const frames = m.samples.length / 2;
-        for (let i = 0; i < frames; ++i) {
-          const at = 2 * ((this.written + i) & (kRingFrames - 1));
-          this.ring[at] = m.samples[2 * i];
-          this.ring[at + 1] = m.samples[2 * i + 1];
-        }
-        this.written += frames;
-      } else if (m.ended) {
-        this.finishing = true;  // what runs dry now is the end, not a gap
-      } else if (m.flush) {
-        this.written = 0;
-        this.position = 0;
-        this.started = false;
-        this.finishing = false;
-        this.tapped = 0;
-      } else if (m.tap) {
-        this.port.postMessage({ tap: this.tap.slice(0, 2 * this.tapped), rate: sampleRate });
+    this.pausedAt = -1;     // the tap's frame at the last pause
+    this.port.onmessage = (e) => this.receive(e.data);
+  }
+
+  receive(m) {
+    if (m.samples) {
+      const frames = m.samples.length / 2;
+      for (let i = 0; i < frames; ++i) {
+        const at = 2 * ((this.written + i) & (kRingFrames - 1));
+        this.ring[at] = m.samples[2 * i] / 32768;
+        this.ring[at + 1] = m.samples[2 * i + 1] / 32768;
       }
-    };
+      this.written += frames;
+    } else if (m.ended) {
+      this.finishing = true;  // what runs dry now is the end, not a gap
+    } else if (m.flush) {
+      this.written = 0;
+      this.position = 0;
+      this.started = false;
+      this.finishing = false;
+      this.level = this.target = 1;
+      this.tapped = 0;
+    } else if (m.pause) {
+      this.target = 0;
+      this.pausedAt = this.tapped;
+    } else if (m.resume) {
+      this.target = 1;
+    } else if (m.tapFromNow) {
+      this.tapped = 0;
+      this.pausedAt = -1;
+    } else if (m.tap) {
+      this.port.postMessage({ tap: this.tap.slice(0, 2 * this.tapped), rate: sampleRate, pausedAt: this.pausedAt });
+    }
   }
 
   process(inputs, outputs) {
     const left = outputs[0][0], right = outputs[0][1];
     const ring = this.ring, mask = kRingFrames - 1;
+    const wasPaused = this.level === 0 && this.target === 0;
     let short = false;
     for (let i = 0; i < left.length; ++i) {
+      if (this.level !== this.target)
+        this.level = this.target > this.level ? Math.min(1, this.level + this.fadeStep)
+                                              : Math.max(0, this.level - this.fadeStep);
       const whole = Math.floor(this.position);
-      if (whole + 1 >= this.written) {
+      if (this.level === 0 && this.target === 0) {
+        left[i] = right[i] = 0;  // paused: the place is held
+      } else if (whole + 1 >= this.written) {
         left[i] = right[i] = 0;
         short = true;
       } else {
-        const t = this.position - whole;
+        const t = this.position - whole, g = this.level;
         const a = 2 * (whole & mask), b = 2 * ((whole + 1) & mask);
-        left[i] = ring[a] + (ring[b] - ring[a]) * t;
-        right[i] = ring[a + 1] + (ring[b + 1] - ring[a + 1]) * t;
+        left[i] = (ring[a] + (ring[b] - ring[a]) * t) * g;
+        right[i] = (ring[a + 1] + (ring[b + 1] - ring[a + 1]) * t) * g;
         this.started = true;
         this.position += this.step;
       }
@@ -69,8 +93,11 @@ class CardOutput extends AudioWorkletProcessor {
       }
     }
     if (short && this.started && !this.finishing) ++this.underruns;
-    if (++this.quanta % 8 === 0)
-      this.port.postMessage({ consumed: Math.floor(this.position), underruns: this.underruns });
+    const paused = this.level === 0 && this.target === 0;
+    if (paused && !wasPaused) this.port.postMessage({ paused: true });
+    // The position reached at the end of this quantum, and that end on the context's clock.
+    if (!paused && ++this.quanta % kReportQuanta === 0)
+      this.port.postMessage({ consumed: this.position, frame: currentFrame + left.length, underruns: this.underruns });
     return true;
   }
 }
