@@ -345,6 +345,53 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
   EXPECT_GT(ahead / double(lines.size()), 10.0);
 }
 
+// The window's geometry as xdotool reports it: X, Y, WIDTH and HEIGHT.
+std::vector<int> Geometry(const VirtualDisplay& display, const std::string& window) {
+  std::smatch m;
+  std::string text = display.Xdotool("getwindowgeometry --shell " + window);
+  if (!std::regex_search(text, m, std::regex(R"(X=(-?\d+)\s+Y=(-?\d+)\s+WIDTH=(\d+)\s+HEIGHT=(\d+))"))) return {};
+  return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+}
+
+// Full screen is the window manager's to grant (_NET_WM_STATE_FULLSCREEN),
+// so this display runs openbox; a bare X server ignores the request.
+TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBack) {
+  if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("openbox"))
+    GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+  show_test::FixtureFolder folder(true, true);
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Running());
+  pid_t manager = SpawnIn({"openbox"}, folder.Path(), {"DISPLAY=" + display.Name(), "PATH=/usr/bin:/bin"},
+                          folder.Path() + "/openbox.txt");
+  ASSERT_GT(manager, 0);
+  EndedAtExit managerGuard{manager};
+  pid_t show = SpawnIn({BRONTILE_PROGRAM, "--scale", "2"}, folder.Path(),
+                       {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"},
+                       folder.Path() + "/stderr.txt");
+  ASSERT_GT(show, 0);
+  EndedAtExit guard{show};
+  std::string window;
+  ASSERT_TRUE(WaitFor([&] { return !(window = display.Xdotool("search --name '^brontile$'")).empty(); }));
+  window = window.substr(0, window.find('\n'));
+  const std::vector<int> windowed = {640, 480}, full = {kScreenWidth, kScreenHeight};
+  auto size = [&] {
+    std::vector<int> g = Geometry(display, window);
+    return g.empty() ? g : std::vector<int>{g[2], g[3]};
+  };
+  ASSERT_TRUE(WaitFor([&] { return size() == windowed; })) << display.Xdotool("getwindowgeometry " + window);
+  for (const char* key : {"F11", "alt+Return"}) {
+    SCOPED_TRACE(key);
+    display.Xdotool(std::string("key --window ") + window + " " + key);
+    EXPECT_TRUE(WaitFor([&] { return Geometry(display, window) == std::vector<int>{0, 0, full[0], full[1]}; }))
+        << display.Xdotool("getwindowgeometry " + window);
+    display.Xdotool(std::string("key --window ") + window + " " + key);
+    EXPECT_TRUE(WaitFor([&] { return size() == windowed; })) << display.Xdotool("getwindowgeometry " + window);
+  }
+  kill(show, SIGTERM);
+  EXPECT_EQ(WaitExit(show, 10), 255);
+  guard.pid = -1;
+}
+
 TEST(Window, WithoutASoundDeviceSaysWhyInOneLine) {
   if (!Installed("Xvfb")) GTEST_SKIP() << "needs Xvfb";
   show_test::FixtureFolder folder(true, true);
