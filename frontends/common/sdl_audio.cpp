@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "frontends/common/alsa_quiet.h"
 
@@ -98,12 +99,8 @@ std::string SdlAudio::Open() {
   return {};
 }
 
-void SdlAudio::Start() { SetPaused(false); }
-
-void SdlAudio::SetPaused(bool paused) {
-  if (!device_) return;
-  // SDL waits for a callback in progress: from here on nothing is taken.
-  Sdl(nullptr)->pauseAudioDevice(device_, paused ? 1 : 0);
+void SdlAudio::Start() {
+  if (device_) Sdl(nullptr)->pauseAudioDevice(device_, 0);
 }
 
 uint64_t SdlAudio::HeardFrame(std::chrono::steady_clock::time_point now) const {
@@ -115,15 +112,29 @@ uint64_t SdlAudio::HeardFrame(std::chrono::steady_clock::time_point now) const {
   return uint64_t(std::clamp(heard, 0.0, double(takenAfter_)));
 }
 
+size_t SdlAudio::TakeFrames(int16_t* samples, size_t frames) {
+  const bool paused = paused_.load(std::memory_order_relaxed);
+  const double target = paused ? 0.0 : volume_.load(std::memory_order_relaxed) / double(kFullVolume);
+  const double step = 1.0 / kRampFrames;
+  // Paused, only the frames of the fade-out are taken.
+  size_t wanted = frames;
+  if (paused) wanted = std::min(frames, size_t(std::ceil(gain_ / step)));
+  if (wanted > 0) ring_.Read(samples, wanted);
+  std::fill(samples + 2 * wanted, samples + 2 * frames, int16_t(0));
+  for (size_t i = 0; i < wanted; ++i) {
+    gain_ = gain_ < target ? std::min(target, gain_ + step) : std::max(target, gain_ - step);
+    if (gain_ == 1.0) continue;
+    samples[2 * i] = int16_t(std::lround(samples[2 * i] * gain_));
+    samples[2 * i + 1] = int16_t(std::lround(samples[2 * i + 1] * gain_));
+  }
+  return wanted;
+}
+
 void SdlAudio::Callback(void* self, uint8_t* stream, int bytes) {
   auto* audio = static_cast<SdlAudio*>(self);
-  auto* samples = reinterpret_cast<int16_t*>(stream);
-  size_t frames = size_t(bytes) / 4;
   uint64_t before = audio->ring_.Taken();
-  audio->ring_.Read(samples, frames);
-  int volume = audio->volume_.load(std::memory_order_relaxed);
-  if (volume != kFullVolume)
-    for (size_t i = 0; i < 2 * frames; ++i) samples[i] = int16_t(samples[i] * volume / kFullVolume);
+  // Paused and silent, nothing is taken: the position heard stays where it was.
+  if (audio->TakeFrames(reinterpret_cast<int16_t*>(stream), size_t(bytes) / 4) == 0) return;
   std::lock_guard<std::mutex> lock(audio->lastMutex_);
   audio->called_ = true;
   audio->takenBefore_ = before;

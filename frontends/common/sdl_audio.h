@@ -30,10 +30,11 @@ class SdlAudio {
   bool IsOpen() const { return device_ != 0; }
   int BufferFrames() const { return bufferFrames_; }
 
-  // A paused device plays silence and takes nothing from the ring, so that
-  // the sound goes on where it stopped.
-  void SetPaused(bool paused);
-  // 0 to kFullVolume percent, applied as the device takes the frames.
+  // A paused device fades out the frames it takes, then plays silence and
+  // takes nothing from the ring; resumed, it fades in from the next frame,
+  // so that the sound goes on where it stopped, without a click.
+  void SetPaused(bool paused) { paused_ = paused; }
+  // 0 to kFullVolume percent, reached by the same ramp as a pause.
   void SetVolume(int percent) { volume_ = percent; }
 
   // The ring position (AudioRing::Taken) of the frame the listener hears at
@@ -42,12 +43,20 @@ class SdlAudio {
   uint64_t HeardFrame(std::chrono::steady_clock::time_point now) const;
 
  private:
+  // A gain's whole swing, from silence to full or back, takes 5 ms.
+  static constexpr int kRampFrames = kRate / 200;
+
   static void Callback(void* self, uint8_t* stream, int bytes);
+  // Takes frames from the ring into `samples` at the ramped gain, up to
+  // silence when paused; returns how many it asked the ring for.
+  size_t TakeFrames(int16_t* samples, size_t frames);
 
   AudioRing& ring_;
   uint32_t device_ = 0;  // an SDL_AudioDeviceID
   int bufferFrames_ = kDeviceFrames;  // the device's buffer, as opened
   std::atomic<int> volume_{kFullVolume};
+  std::atomic<bool> paused_{false};
+  double gain_ = 0;  // the callback's own: where the ramp is
 
   // The last callback: the ring positions before and after it took frames.
   mutable std::mutex lastMutex_;

@@ -184,6 +184,21 @@ TEST(PictureFileTest, EachZoomGrowsOutOfABrightFeature) {
   }
 }
 
+// A w x h picture zoomed about (x, y) at one step, as the picture library
+// zooms it: its rectangle on the screen and the source row and column of
+// each of its rows and columns.
+struct ZoomMap {
+  ZoomMap(int w, int h, int x, int y, int step)
+      : w(w), h(h), width((step * w + 64) >> 7), height((step * h + 64) >> 7),
+        left(x - ((width + 1) >> 1)), top(y - ((height + 1) >> 1)) {}
+  int Row(int i) const { return std::min((i * h + ((height + 1) >> 1)) / height, h - 1); }
+  int Column(int j) const {
+    const int halfW = (w + 1) >> 1, halfZw = (width + 1) >> 1;
+    return std::min((j * halfW + ((halfZw + 1) >> 1)) / halfZw, w - 1);
+  }
+  int w, h, width, height, left, top;
+};
+
 // The screen as the show leaves it, in colour indexes: pictures drawn at
 // their corners and zoomed about their centres as the picture library does.
 struct Screen {
@@ -195,17 +210,10 @@ struct Screen {
       for (int x = 0; x < e.width; ++x) At(left + x, top + y) = e.pixels[size_t(y) * e.width + x];
   }
   void Zoom(const PictureEntry& e, int x, int y, int step) {
-    const int w = e.width, h = e.height;
-    const int zw = (step * w + 64) >> 7, zh = (step * h + 64) >> 7;
-    const int left = x - ((zw + 1) >> 1), top = y - ((zh + 1) >> 1);
-    const int rowBias = (zh + 1) >> 1, halfW = (w + 1) >> 1, halfZw = (zw + 1) >> 1, colBias = (halfZw + 1) >> 1;
-    for (int i = 0; i < zh; ++i) {
-      const int row = std::min((i * h + rowBias) / zh, h - 1);
-      for (int j = 0; j < zw; ++j) {
-        const int column = std::min((j * halfW + colBias) / halfZw, w - 1);
-        At(left + j, top + i) = e.pixels[size_t(row) * w + column];
-      }
-    }
+    const ZoomMap zoom(e.width, e.height, x, y, step);
+    for (int i = 0; i < zoom.height; ++i)
+      for (int j = 0; j < zoom.width; ++j)
+        At(zoom.left + j, zoom.top + i) = e.pixels[size_t(zoom.Row(i)) * e.width + zoom.Column(j)];
   }
 };
 
@@ -310,6 +318,78 @@ TEST(PictureFileTest, TheLogosHorizonIsTheFractals) {
   const int b = HorizonRow(logoOnly, entries[0].palette, first, last, top, top + zh);
   std::printf("horizon: fractal row %d, logo row %d\n", a, b);
   EXPECT_NEAR(a, b, 1);
+}
+
+// Whether the horizon shows in column x of the screen: within a row of
+// `row`, a pixel is six levels brighter than the one two rows below it.
+bool HorizonShows(Screen& screen, const Palette& palette, int x, int row, int top, int bottom) {
+  for (int y = std::max(row - 1, top + 1); y <= std::min(row + 1, bottom - 2); ++y)
+    if (Luminance(palette, screen.At(x, y - 1)) - Luminance(palette, screen.At(x, y + 1)) >= 60) return true;
+  return false;
+}
+
+struct Continuity {
+  double worst = 1;  // the share of the horizon's columns it shows in
+  int step = 0;      // in the zoom's step with the worst share
+};
+
+// How whole a picture's horizon stays in the zoom's frames at least 40
+// pixels wide, zoomed about (x, y): in each frame, the share of columns
+// that show it on the frame's row where the horizon lands. Only the columns
+// where the picture at full size shows its horizon count: the columns of a
+// sphere standing in front of it, or of the faded edges, have none to lose.
+Continuity HorizonThroughTheZoom(const PictureEntry& e, const Palette& palette, int x, int y) {
+  Screen full;
+  full.Draw(e, 0, 0);
+  const int horizon = HorizonRow(full, palette, 0, e.width - 1, 0, e.height);
+  std::vector<bool> shows(size_t(e.width));
+  for (int column = 0; column < e.width; ++column)
+    shows[size_t(column)] = HorizonShows(full, palette, column, horizon, 0, e.height);
+  Continuity c;
+  for (int step = 4; step <= 127; ++step) {
+    const ZoomMap zoom(e.width, e.height, x, y, step);
+    if (zoom.width < 40) continue;
+    Screen frame;
+    frame.Zoom(e, x, y, step);
+    // The frame's horizon: its first row drawn from the horizon or below.
+    int row = zoom.top;
+    while (row + 1 < zoom.top + zoom.height && zoom.Row(row - zoom.top) < horizon) ++row;
+    const int bottom = zoom.top + zoom.height;
+    int counted = 0, shown = 0;
+    for (int j = 0; j < zoom.width; ++j) {
+      if (!shows[size_t(zoom.Column(j))]) continue;
+      ++counted;
+      shown += HorizonShows(frame, palette, zoom.left + j, row, zoom.top, bottom);
+    }
+    const double share = counted ? double(shown) / counted : 0;
+    if (share < c.worst) c = {share, step};
+  }
+  return c;
+}
+
+// The horizon stays at least 80 % whole in every zoom frame at least 40
+// pixels wide. A thin line would not: the zoom's small steps drop whole
+// rows, and with them a horizon drawn two pixels thin, as the fixture's is.
+TEST(PictureFileTest, TheHorizonStaysWholeThroughTheZoom) {
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  const Palette& palette = entries[0].palette;
+  for (int slot : {1, 3}) {
+    const Continuity c = HorizonThroughTheZoom(entries[slot], palette, kSlots[slot].x, kSlots[slot].y);
+    std::printf("slot %d: the horizon at least %.0f %% whole (step %d)\n", slot + 1, 100 * c.worst, c.step);
+    EXPECT_GE(c.worst, 0.8) << "slot " << slot + 1 << " at step " << c.step;
+  }
+  // Slot 2's size, its horizon a line two pixels thin on a dark ground.
+  const auto extreme = [&](bool brightest) {
+    int best = 0;
+    for (int k = 1; k < 256; ++k)
+      if ((Luminance(palette, uint8_t(k)) > Luminance(palette, uint8_t(best))) == brightest) best = k;
+    return uint8_t(best);
+  };
+  PictureEntry thin{136, 68, palette, std::vector<uint8_t>(136 * 68, extreme(false))};
+  std::fill_n(thin.pixels.begin() + 29 * 136, 2 * 136, extreme(true));
+  const Continuity c = HorizonThroughTheZoom(thin, palette, kSlots[1].x, kSlots[1].y);
+  EXPECT_LT(c.worst, 0.8);
 }
 
 // The zoomed pictures draw no line thinner than three pixels: the zoom's

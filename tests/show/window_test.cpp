@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -280,7 +282,8 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
   key("F12");
   std::vector<std::string> shot2 = errors.Wait(kSaved, 1);
   ASSERT_EQ(shot2.size(), 2u) << errors.Text();
-  std::string soundWhilePaused = ReadAll(audioFile).substr(soundAtPause);
+  std::string soundUpToResume = ReadAll(audioFile);
+  std::string soundWhilePaused = soundUpToResume.substr(soundAtPause);
   key("Pause");
   std::vector<std::string> resumed = errors.Wait(R"(brontile: resumed at ([0-9.]+) s)");
   ASSERT_EQ(resumed.size(), 1u) << errors.Text();
@@ -306,6 +309,22 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
   constexpr size_t kDeviceBuffer = 512 * 4;
   ASSERT_GT(soundWhilePaused.size(), 4 * kDeviceBuffer);
   EXPECT_EQ(soundWhilePaused.substr(2 * kDeviceBuffer).find_first_not_of('\0'), std::string::npos);
+  // The sound faded out over a few milliseconds rather than stopping dead:
+  // the last frames before the silence are a small part of the level before.
+  std::vector<int16_t> pcm(soundUpToResume.size() / 2);
+  std::memcpy(pcm.data(), soundUpToResume.data(), 2 * pcm.size());
+  size_t last = pcm.size();
+  while (last > 0 && pcm[last - 1] == 0) --last;
+  constexpr size_t kFadeSamples = 2 * 44100 / 200;  // 5 ms of stereo
+  ASSERT_GT(last, 10 * kFadeSamples);
+  auto peak = [&](size_t from, size_t to) {
+    int most = 0;
+    for (size_t i = from; i < to; ++i) most = std::max(most, std::abs(int(pcm[i])));
+    return most;
+  };
+  int before = peak(last - 10 * kFadeSamples, last - kFadeSamples), tail = peak(last - kFadeSamples / 10, last);
+  EXPECT_GT(before, 1000);
+  EXPECT_LT(tail, before / 5) << "the sound stopped at " << tail << " of a level of " << before;
 
   // The shot is the frame of that retrace, as the headless recording has it.
   Rgb saved = show_test::ReadPng(shot1[1]);
@@ -343,6 +362,53 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
   }
   EXPECT_EQ(outOfStep, 0u) << "of " << lines.size() << ", first " << first;
   EXPECT_GT(ahead / double(lines.size()), 10.0);
+}
+
+// The window's geometry as xdotool reports it: X, Y, WIDTH and HEIGHT.
+std::vector<int> Geometry(const VirtualDisplay& display, const std::string& window) {
+  std::smatch m;
+  std::string text = display.Xdotool("getwindowgeometry --shell " + window);
+  if (!std::regex_search(text, m, std::regex(R"(X=(-?\d+)\s+Y=(-?\d+)\s+WIDTH=(\d+)\s+HEIGHT=(\d+))"))) return {};
+  return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+}
+
+// Full screen is the window manager's to grant (_NET_WM_STATE_FULLSCREEN),
+// so this display runs openbox; a bare X server ignores the request.
+TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBack) {
+  if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("openbox"))
+    GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+  show_test::FixtureFolder folder(true, true);
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Running());
+  pid_t manager = SpawnIn({"openbox"}, folder.Path(), {"DISPLAY=" + display.Name(), "PATH=/usr/bin:/bin"},
+                          folder.Path() + "/openbox.txt");
+  ASSERT_GT(manager, 0);
+  EndedAtExit managerGuard{manager};
+  pid_t show = SpawnIn({BRONTILE_PROGRAM, "--scale", "2"}, folder.Path(),
+                       {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"},
+                       folder.Path() + "/stderr.txt");
+  ASSERT_GT(show, 0);
+  EndedAtExit guard{show};
+  std::string window;
+  ASSERT_TRUE(WaitFor([&] { return !(window = display.Xdotool("search --name '^brontile$'")).empty(); }));
+  window = window.substr(0, window.find('\n'));
+  const std::vector<int> windowed = {640, 480}, full = {kScreenWidth, kScreenHeight};
+  auto size = [&] {
+    std::vector<int> g = Geometry(display, window);
+    return g.empty() ? g : std::vector<int>{g[2], g[3]};
+  };
+  ASSERT_TRUE(WaitFor([&] { return size() == windowed; })) << display.Xdotool("getwindowgeometry " + window);
+  for (const char* key : {"F11", "alt+Return"}) {
+    SCOPED_TRACE(key);
+    display.Xdotool(std::string("key --window ") + window + " " + key);
+    EXPECT_TRUE(WaitFor([&] { return Geometry(display, window) == std::vector<int>{0, 0, full[0], full[1]}; }))
+        << display.Xdotool("getwindowgeometry " + window);
+    display.Xdotool(std::string("key --window ") + window + " " + key);
+    EXPECT_TRUE(WaitFor([&] { return size() == windowed; })) << display.Xdotool("getwindowgeometry " + window);
+  }
+  kill(show, SIGTERM);
+  EXPECT_EQ(WaitExit(show, 10), 255);
+  guard.pid = -1;
 }
 
 TEST(Window, WithoutASoundDeviceSaysWhyInOneLine) {
