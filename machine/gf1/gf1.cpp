@@ -275,15 +275,20 @@ void Gf1::WritePort(uint16_t port, uint8_t value, Clocks now) {
 }
 
 void Gf1::Out16(uint16_t port, uint16_t value, Clocks now) {
+  if (uint16_t(port - base_) == kData16 && registerSelect_ == kMemoryAddressLow) [[likely]] {
+    memoryAddressLow_ = value;  // the sample upload's, as directly as it can go
+    return;
+  }
+  WritePort16(port, value, now);
+}
+
+// Apart, so that the upload's write above saves no registers.
+void Gf1::WritePort16(uint16_t port, uint16_t value, Clocks now) {
   if (uint16_t(port - base_) != kData16) {
     PortDevice::Out16(port, value, now);
     return;
   }
   const uint8_t reg = registerSelect_;
-  if (reg == kMemoryAddressLow) {  // the sample upload's, as directly as it can go
-    memoryAddressLow_ = value;
-    return;
-  }
   if (MovesVoices(reg)) RunUntil(now);
   if (reg >= kReadSelect) return;
   // An 8-bit register sits in the high byte of the data port.

@@ -96,6 +96,7 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   void ResetSynthesiser();
   uint32_t MemoryAddress() const { return (uint32_t(memoryAddressHigh_ & 0x0F) << 16) | memoryAddressLow_; }
   void WritePort(uint16_t port, uint8_t value, Clocks now);
+  [[gnu::noinline]] void WritePort16(uint16_t port, uint16_t value, Clocks now);
   void StoreMemory(uint32_t address, uint8_t value) {
     ++memoryWrites_;
     memory_[address] = value;

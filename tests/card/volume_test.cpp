@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "machine/gf1/gain_tables.h"
 #include "tests/card/card_driver.h"
 
 namespace cardtest {
@@ -16,6 +17,18 @@ void StartConstant(CardDriver& d, uint8_t voice, uint16_t volume, uint8_t pan) {
 }
 
 double LawGain(int volume12) { return volume12 == 0 ? 0.0 : std::pow(1.002709201, volume12 - 4095); }
+
+// The tables the card looks its gains up in hold the laws rounded to the
+// nearest of 65,535: every level and every pan position.
+TEST(Volume, GainTablesHoldTheLawsRounded) {
+  EXPECT_EQ(machine::gf1::VolumeGain(0), 0);
+  for (int level = 1; level < 4096; ++level)
+    ASSERT_EQ(machine::gf1::VolumeGain(uint16_t(level)), std::lround(65535.0 * LawGain(level))) << level;
+  for (int pan = 0; pan < 16; ++pan) {
+    EXPECT_EQ(machine::gf1::PanGainLeft(uint8_t(pan)), std::lround(65535.0 * std::sqrt((15 - pan) / 15.0))) << pan;
+    EXPECT_EQ(machine::gf1::PanGainRight(uint8_t(pan)), std::lround(65535.0 * std::sqrt(pan / 15.0))) << pan;
+  }
+}
 
 TEST(Volume, LevelIsLogarithmicAndHolds) {
   for (uint16_t level : {0xFFF0, 0xDF80, 0xC300, 0x98D0, 0x4E20, 0x0000}) {
