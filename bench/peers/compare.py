@@ -7,7 +7,8 @@ tool) and the show's build/data/brontile.mod with each player to a WAV file,
 prints CPU seconds (user + system of the player's process) per minute of the
 audio each player wrote, and modplay's speed as a ratio to each peer: the
 median over the runs of peer CPU / modplay CPU, both taken in the same run.
-A ratio above 1 means modplay is that many times faster.
+A ratio above 1 means modplay is that many times faster. The last lines say
+whether modplay meets its goals: 2x xmp and 4x openmpt123 on every module.
 
 Usage: bench/peers/compare.py [--build DIR] [--runs N] [--cpu N]
 Installs xmp and openmpt123 with apt-get when they are missing.
@@ -35,6 +36,9 @@ PEERS = [
      lambda mod, out: ["openmpt123", "-q", "--batch", "--samplerate", str(RATE), "--channels", "2", "--no-float",
                        "--filter", "2", "--force", "-o", out, mod]),
 ]
+
+# How many times faster than each peer modplay is to be, as whole processes.
+GOALS = [("xmp", 2), ("openmpt123", 4)]
 
 
 def install_peers():
@@ -104,6 +108,7 @@ def main():
     names = [p[0] for p in players]
     # cpu[module][player]: CPU seconds per minute of audio, one per run
     cpu = {m: {n: [] for n in names} for m in modules}
+    start_load = " ".join("%.2f" % x for x in os.getloadavg())
     with tempfile.TemporaryDirectory() as work:
         for run in range(args.runs):
             for module in modules:
@@ -116,8 +121,10 @@ def main():
                     os.remove(out)
             print("run %d of %d done" % (run + 1, args.runs), file=sys.stderr)
 
-    print("CPU seconds per minute of audio (user + system of the player's process), median of %d interleaved runs;"
-          % args.runs)
+    load = " ".join("%.2f" % x for x in os.getloadavg())
+    print("CPU seconds per minute of audio (user + system of the player's whole process, start-up included),")
+    print("median of %d interleaved runs; load average %s at the start, %s at the end;"
+          % (args.runs, start_load, load))
     print("ratio: how many times faster modplay is (median of the per-run ratios). %d cores%s."
           % (os.cpu_count(), ", pinned to core %d" % args.cpu if args.cpu is not None else ""))
     print("%-17s" % "module" + "".join("%15s" % n for n in names) + "".join("%17s" % ("x " + n) for n in names[1:]))
@@ -128,6 +135,11 @@ def main():
         row += "".join("%17.2f" % statistics.median(p / m for p, m in zip(cpu[module][n], mine)) for n in names[1:])
         print(row)
     print("interpolation: " + "; ".join("%s %s" % (n, how) for n, how, _ in players))
+    for peer, goal in GOALS:
+        worst = min(statistics.median(p / m for p, m in zip(cpu[module][peer], cpu[module]["modplay"]))
+                    for module in modules)
+        print("goal: modplay >= %gx %s on every module: %s (least %.2fx)"
+              % (goal, peer, "met" if worst >= goal else "NOT MET", worst))
 
 
 if __name__ == "__main__":
