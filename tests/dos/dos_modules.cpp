@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "player/effect.h"
 #include "tests/player/test_support.h"
 
 namespace dos_test {
@@ -9,6 +10,7 @@ namespace dos_test {
 namespace {
 
 using player_test::ModuleBuilder;
+using namespace player;  // the effects by name
 
 ModuleBuilder::Sample LoopedSine() {
   ModuleBuilder::Sample s{.words = 128, .volume = 64, .loopStart = 0, .loopLength = 128};
@@ -46,8 +48,8 @@ ModuleBuilder WithSamples(const char* signature) {
 std::vector<uint8_t> SineModule() {
   ModuleBuilder b = WithSamples("M.K.");
   b.Song(2, 0, {0, 1});
-  b.Cell(0, 0, 0, 1, 428).Cell(0, 0, 1, 0, 0, 0xF, 0x02);
-  b.Cell(1, 0, 1, 0, 0, 0xF, 0x02);
+  b.Cell(0, 0, 0, 1, 428).Cell(0, 0, 1, 0, 0, kSetSpeed, 0x02);
+  b.Cell(1, 0, 1, 0, 0, kSetSpeed, 0x02);
   return b.Build();
 }
 
@@ -80,16 +82,16 @@ std::vector<uint8_t> EffectsModule() {
     int pattern = r / 64, row = r % 64;
     b.Cell(pattern, row, e.channel, uint16_t(e.sample), uint16_t(e.period), e.effect, e.param);
     for (int k = 1; k < 5 && e.repeat; ++k) b.Cell(pattern, row + k, e.channel, 0, 0, e.effect, e.param);
-    b.Cell(pattern, row + 5, e.channel, 0, 0, 0xC, 0x00);
+    b.Cell(pattern, row + 5, e.channel, 0, 0, kSetVolume, 0x00);
     r += 8;
   }
   // Tone portamento: a plain note, then a slide towards period 226 on it.
-  b.Cell(1, 32, 0, 1, 428).Cell(1, 33, 0, 0, 226, 0x3, 0x10);
-  for (int k = 34; k < 37; ++k) b.Cell(1, k, 0, 0, 0, 0x3, 0x10);
-  b.Cell(1, 37, 0, 0, 0, 0xC, 0x00);
-  b.Cell(1, 40, 1, 1, 428).Cell(1, 44, 1, 0, 0, 0xC, 0x00);
-  b.Cell(1, 47, 2, 0, 0, 0xD, 0x00);  // break: the song starts again
-  b.Cell(0, 0, 5, 0, 0, 0xF, 0x02);
+  b.Cell(1, 32, 0, 1, 428).Cell(1, 33, 0, 0, 226, kTonePortamento, 0x10);
+  for (int k = 34; k < 37; ++k) b.Cell(1, k, 0, 0, 0, kTonePortamento, 0x10);
+  b.Cell(1, 37, 0, 0, 0, kSetVolume, 0x00);
+  b.Cell(1, 40, 1, 1, 428).Cell(1, 44, 1, 0, 0, kSetVolume, 0x00);
+  b.Cell(1, 47, 2, 0, 0, kPatternBreak, 0x00);  // break: the song starts again
+  b.Cell(0, 0, 5, 0, 0, kSetSpeed, 0x02);
   return b.Build();
 }
 
@@ -102,24 +104,24 @@ std::vector<uint8_t> EightChannelModule() {
   for (int c = 0; c < 8; ++c) {
     int pattern = c / 4, row = (c % 4) * 16;
     b.Cell(pattern, row, c, uint16_t(samples[c]), periods[c], 0xC, volumes[c]);
-    b.Cell(pattern, row + 12, c, 0, 0, 0xC, 0x00);
+    b.Cell(pattern, row + 12, c, 0, 0, kSetVolume, 0x00);
     b.Cell(2, 0, c, uint16_t(samples[c]), periods[c], 0xC, volumes[c]);
-    b.Cell(2, 12, c, 0, 0, 0xC, 0x00);
+    b.Cell(2, 12, c, 0, 0, kSetVolume, 0x00);
   }
-  b.Cell(2, 16, 0, 0, 0, 0xD, 0x00);
-  b.Cell(0, 0, 1, 0, 0, 0xF, 0x01);
+  b.Cell(2, 16, 0, 0, 0, kPatternBreak, 0x00);
+  b.Cell(0, 0, 1, 0, 0, kSetSpeed, 0x01);
   return b.Build();
 }
 
 std::vector<uint8_t> FinetuneModule() {
   ModuleBuilder b("M.K.");
   b.Song(1, 0, {0});
-  b.Cell(0, 0, 1, 0, 0, 0xF, 0x02);
+  b.Cell(0, 0, 1, 0, 0, kSetSpeed, 0x02);
   for (int k = 0; k < 4; ++k) {
     ModuleBuilder::Sample s = LoopedSine();
     s.finetune = uint8_t(kFinetunes[k] & 0x0F);
     b.SetSample(k + 1, s);
-    b.Cell(0, 16 * k, 0, k + 1, 428).Cell(0, 16 * k + 12, 0, 0, 0, 0xC, 0x00);
+    b.Cell(0, 16 * k, 0, k + 1, 428).Cell(0, 16 * k + 12, 0, 0, 0, kSetVolume, 0x00);
   }
   return b.Build();
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "player/effect.h"
 #include "tests/frontends/program_run.h"
 #include "test_support.h"
 
@@ -19,6 +20,7 @@ namespace {
 using frontend_test::Outcome;
 using frontend_test::Program;
 using player_test::ModuleBuilder;
+using namespace player;  // the effects by name
 
 std::string ModuleBytes(const ModuleBuilder& b) {
   std::vector<uint8_t> bytes = b.Build();
@@ -270,7 +272,7 @@ TEST_F(ModplayCli, SecondsCountThePlayersTimerInterrupts) {
 TEST_F(ModplayCli, RowsShowWhatTheShowReadsAtJumpsAndBreaks) {
   ModuleBuilder b = SineModule();
   b.Song(4, 0, {0, 1, 2, 1});
-  b.Cell(0, 1, 1, 0, 0, 0xB, 0x02).Cell(2, 1, 1, 0, 0, 0xD, 0x03);
+  b.Cell(0, 1, 1, 0, 0, kPositionJump, 0x02).Cell(2, 1, 1, 0, 0, kPatternBreak, 0x03);
   frontend_test::WriteFile(Path("jumps.mod"), ModuleBytes(b));
   Outcome o = Modplay({"jumps.mod", "--wav", "jumps.wav", "--rows"});
   ASSERT_EQ(o.exitCode, 0) << o.err;

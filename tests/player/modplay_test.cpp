@@ -204,8 +204,10 @@ TEST_F(Modplay, PlaysAModuleWithItsSampleDataCutShortAndSaysHowMuchIsMissing) {
 TEST_F(Modplay, InfoTellsTheModuleTheEffectsThisPlayerIgnoresAndHowLongItPlays) {
   ModuleBuilder b = SineModule();
   b.Order(1, 1);
-  b.Cell(0, 10, 1, 0, 0, 0xE, 0x60).Cell(0, 20, 1, 0, 0, 0xE, 0x62).Cell(0, 30, 2, 0, 0, 0xE, 0xE3);
-  b.Cell(1, 0, 1, 0, 0, 0xE, 0x61);
+  b.Cell(0, 10, 1, 0, 0, kExtended, ExtendedParam(kPatternLoop, 0));
+  b.Cell(0, 20, 1, 0, 0, kExtended, ExtendedParam(kPatternLoop, 2));
+  b.Cell(0, 30, 2, 0, 0, kExtended, ExtendedParam(kPatternDelay, 3));
+  b.Cell(1, 0, 1, 0, 0, kExtended, ExtendedParam(kPatternLoop, 1));
   Outcome o = Run(Write("loops.mod", b.Build()) + " --info");
   EXPECT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(o.err, "");
@@ -242,8 +244,8 @@ TEST_F(Modplay, InfoDurationIsTheRenderedLengthWithinOneTick) {
   for (const auto& entry : std::filesystem::directory_iterator(BRONTILE_BENCH_MODULES_DIR))
     modules.push_back(entry.path().string());
   ModuleBuilder paced = SineModule("6CHN");
-  paced.Song(3, 0, {0, 1, 0}).Cell(0, 0, 1, 0, 0, 0xF, 0x03).Cell(0, 40, 2, 0, 0, 0xD, 0x00);
-  paced.Cell(1, 0, 1, 0, 0, 0xF, 0x9A).Cell(1, 5, 3, 1, 214, 0xB, 0x02);
+  paced.Song(3, 0, {0, 1, 0}).Cell(0, 0, 1, 0, 0, kSetSpeed, 0x03).Cell(0, 40, 2, 0, 0, kPatternBreak, 0x00);
+  paced.Cell(1, 0, 1, 0, 0, kSetSpeed, 0x9A).Cell(1, 5, 3, 1, 214, kPositionJump, 0x02);
   modules.push_back(Write("paced.mod", paced.Build()));
   ASSERT_GE(modules.size(), 8u);
   for (const std::string& module : modules) {
@@ -438,7 +440,9 @@ TEST_F(Modplay, RenderOfAModuleWithManyEffectsIsAsPinned) {
   b.SetSample(2, {.words = 1500, .volume = 48});
   b.SetSample(3, {.words = 400, .volume = 64, .loopStart = 100, .loopLength = 300});
   b.Song(2, 0, {0, 1});
-  b.Cell(0, 0, 1, 2, 320, kPortamentoUp, 0x03).Cell(0, 0, 2, 3, 254, kVibrato, 0x46).Cell(0, 0, 3, 3, 170, kArpeggio, 0x37);
+  b.Cell(0, 0, 1, 2, 320, kPortamentoUp, 0x03);
+  b.Cell(0, 0, 2, 3, 254, kVibrato, 0x46);
+  b.Cell(0, 0, 3, 3, 170, kArpeggio, 0x37);
   b.Cell(0, 4, 4, 2, 640, kVolumeSlide, 0x0F).Cell(0, 8, 1, 0, 453, kTonePortamento, 0x08);
   b.Cell(0, 12, 5, 3, 339, kExtended, ExtendedParam(kRetrigger, 3));
   b.Cell(0, 16, 0, 1, 381, kSetVolume, 0x30).Cell(0, 20, 0, 0, 0, kPatternBreak, 0x00);

@@ -14,6 +14,7 @@
 // underruns and the browser's CPU share over 20 s of the show.
 //
 // node page_test.mjs --site DIR --reference PROGRAM --data DIR --browser PATH --modplay PROGRAM
+//                    --cases-writer PROGRAM
 // (paths relative to the working directory)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -24,7 +25,7 @@ import { chromium } from 'playwright-core';
 
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = path.resolve(process.argv[i + 1]);
-for (const need of ['site', 'reference', 'data', 'browser', 'modplay'])
+for (const need of ['site', 'reference', 'data', 'browser', 'modplay', 'cases-writer'])
   if (!args[need]) throw new Error(`--${need} is missing`);
 if (!fs.existsSync(path.join(args.site, 'brontile.wasm')))
   throw new Error(`${args.site} holds no built page: run scripts/web first`);
@@ -316,17 +317,16 @@ try {
   greedy.write('8CHN', 1080, 'latin1');
   greedy[950] = 1;
   greedy[952] = 255;
-  let seed = 18;
-  const random = Buffer.alloc(100000).map(() => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24);
-  const text = Buffer.from('Hello, this file is text that someone named with .mod at the end.\n'.repeat(50));
-  const xm = Buffer.alloc(4000);
-  xm.write('Extended Module: a song\x1aFastTracker v2.00   \x04\x01', 0, 'latin1');
+  // The module check's own table of files it refuses, with its words.
+  const cases = path.join(work, 'cases');
+  fs.mkdirSync(cases);
+  execFileSync(args['cases-writer'], [cases]);
+  const refused = fs.readFileSync(path.join(cases, 'cases.tsv'), 'latin1').split('\n')
+    .map((line) => line.split('\t')).filter(([name, says]) => name && says)
+    .map(([name, says]) => ({ name, buffer: fs.readFileSync(path.join(cases, name)), says: `${says}.` }));
+  check(refused.length >= 8, "the module check's table of refused files is there", `${refused.length} files`);
   for (const bad of [
-    { name: 'empty.mod', buffer: Buffer.alloc(0), says: 'empty file.' },
-    { name: 'random.mod', buffer: random, says: 'not a ProTracker module (unknown data).' },
-    { name: 'notes.mod', buffer: text, says: 'not a ProTracker module (text).' },
-    { name: 'song.xm.mod', buffer: xm, says: 'not a ProTracker module (an XM module).' },
-    { name: 'head.mod', buffer: module.subarray(0, 600), says: '600 bytes, the header needs 1,084.' },
+    ...refused,
     { name: 'cut.mod', buffer: module.subarray(0, 3000), says: '3,000 bytes, the header and patterns need 13,372.' },
     { name: 'greedy.mod', buffer: greedy, says: 'it needs more memory than DOS has free',
       details: 'exit code 3: modplay: /drop/greedy.mod needs more memory than DOS has free' },
