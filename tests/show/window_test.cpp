@@ -384,6 +384,10 @@ TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBack) {
                           folder.Path() + "/openbox.txt");
   ASSERT_GT(manager, 0);
   EndedAtExit managerGuard{manager};
+  // SDL learns at the window's creation whether a manager is there to grant
+  // full screen, and openbox can take over a second to start on a cold
+  // machine: its check window shows it has.
+  ASSERT_TRUE(WaitFor([&] { return !display.Xdotool("search --classname openbox").empty(); }));
   pid_t show = SpawnIn({BRONTILE_PROGRAM, "--scale", "2"}, folder.Path(),
                        {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"},
                        folder.Path() + "/stderr.txt");
