@@ -543,7 +543,7 @@
     const ignored = facts.info.split('\n').filter((l) => / ignored by this player; /.test(l)).map((l) => l.split(':')[0]);
     const warning = facts.warning ? ` ${facts.warning[0].toUpperCase()}${facts.warning.slice(1)}.` : '';
     begin('module', {
-      title, credits: `${file.name}: ${facts.format}`, lengthMs: M._web_module_length_ms(), orders: facts.orders,
+      title, credits: `${file.name}: ${facts.format}`, lengthMs: page.moduleLengthMs, orders: facts.orders,
       status: `Playing ${title}.${warning}${ignored.length ? ` This player ignores ${ignored.join(', ')}.` : ''}`,
       statusOptions: { error: warning !== '', details: facts.info.trim() },
     });
