@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "player/effect.h"
+#include "formats/protracker_effects.h"
 #include "tools/module_writer/module_writer.h"
 
 namespace {
 
-using namespace player;
+using namespace protracker;
 using Bytes = std::vector<uint8_t>;
 
 void Write(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes) {
@@ -44,7 +44,7 @@ struct Cell {
   int pattern, row, channel;
   uint8_t sample;
   uint16_t period;
-  player::Effect effect;
+  protracker::Effect effect;
   uint8_t param;
 };
 
