@@ -29,6 +29,7 @@ void PlayerPowerOn() {
   card.basePort = 0x220;
   envScan = EnvironmentScan{};
   ClearFreqTable();
+  UseShowProfile();
 }
 
 }  // namespace player

@@ -1,6 +1,7 @@
 #include "player/row_sequencer.h"
 
 #include "platform/far_memory.h"
+#include "player/protracker_sequencer.h"
 #include "player/tables.h"
 
 namespace player {
@@ -62,6 +63,7 @@ void ResetSong() {
   SetOrderPos(0);
   song.speed = 6;
   song.tickCountdown = 1;
+  ProTrackerResetSong();
 }
 
 void SetTempo(uint8_t tempo) {
