@@ -12,8 +12,6 @@ constexpr uint16_t kBiosPassOnPeriod = 55;
 constexpr uint16_t kSubTickAfterInstall = 20;
 constexpr uint16_t kRampDownSubTick = 4;
 constexpr uint16_t kSetUpSubTick = 5;
-constexpr uint8_t kTimerVector = 0x08;
-constexpr uint32_t kPitHz = 1193182;
 // A ProTracker tick lasts 2.5 / tempo s: 2,982,955 / tempo PIT clocks.
 constexpr uint32_t kTickClocksTimesTempo = 2982955;
 
