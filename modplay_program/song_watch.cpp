@@ -55,7 +55,9 @@ void MarkTick(uint32_t ms) {
   platform::TraceMark(kMarkTick, uint16_t(ms), player::module.channelCount);
   for (uint16_t c = 0; c < player::module.channelCount; ++c) {
     const player::ChannelState& ch = player::channels[c];
-    platform::TraceMark(uint16_t(kMarkChannel + c), ch.period, ch.freqControl);
+    // ProTracker's way: the period the card plays this tick.
+    platform::TraceMark(uint16_t(kMarkChannel + c), player::PlayingProTracker() ? ch.outPeriod : ch.period,
+                        ch.freqControl);
     platform::TraceMark(uint16_t(kMarkVolume + c), ch.volume, 0);
   }
 }

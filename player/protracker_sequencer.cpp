@@ -54,13 +54,17 @@ uint16_t ScanNote(uint16_t finetuneRow, uint16_t period) {
 uint8_t Lo(const ChannelState& c) { return uint8_t(c.effectParam & 0x0F); }
 uint8_t Hi(const ChannelState& c) { return uint8_t(c.effectParam >> 4); }
 
-Cell ReadProTrackerCell(uint16_t channel) {
+// Where the row's cells begin, taken once before the channels: a Bxx on an
+// earlier channel moves the song position, not the row being read.
+uint32_t RowAt() {
   uint8_t pattern = moduleHeader.orderTable[song.songPos];
-  uint32_t at;
   uint16_t rowBytes = uint16_t(module.channelCount * protracker::kCellBytes);
   if (protrackerPatternPairs) pattern = uint8_t(pattern >> 1);
-  at = uint32_t(pattern) * rowBytes * kRowsPerPattern + uint32_t(song.patternPos) * rowBytes +
-       uint32_t(channel) * protracker::kCellBytes;
+  return uint32_t(pattern) * rowBytes * kRowsPerPattern + uint32_t(song.patternPos) * rowBytes;
+}
+
+Cell ReadProTrackerCell(uint32_t rowAt, uint16_t channel) {
+  uint32_t at = rowAt + uint32_t(channel) * protracker::kCellBytes;
   uint8_t bytes[protracker::kCellBytes] = {0, 0, 0, 0};
   if (at + protracker::kCellBytes <= loader.patternBytes)
     platform::CopyFromFar(bytes, platform::FarAdvance(platform::MakeFar(loader.patternSeg, 0), at),
@@ -327,8 +331,9 @@ void SetTonePortamento(ChannelState& c) {
 
 void StartNote(ChannelState& c) {
   c.period = PeriodTable[c.finetuneRow][NoteOf(c.cellPeriod)];
+  // EDx starts the note later; until then the card keeps its period.
+  if (c.effect == kExtended && SubCommandOf(c.effectParam) == kNoteDelay) return;
   c.outPeriod = c.period;
-  if (c.effect == kExtended && SubCommandOf(c.effectParam) == kNoteDelay) return;  // EDx starts it later
   if (!(c.waveControl & 0x04)) c.vibratoPos = 0;
   if (!(c.waveControl & 0x40)) c.tremoloPos = 0;
   c.trigger = kTriggerNote;
@@ -364,11 +369,12 @@ void NextPosition() {
 // Every channel's effects at a later tick (or a repeated row's tick 0),
 // then what the card gets.
 void AllChannels(bool rowStart) {
+  const uint32_t rowAt = rowStart ? RowAt() : 0;
   for (uint16_t i = 0; i < module.channelCount; ++i) {
     ChannelState& c = channels[i];
     c.lastVolume = c.volume;
     if (rowStart) {
-      PlayRow(c, ReadProTrackerCell(i));
+      PlayRow(c, ReadProTrackerCell(rowAt, i));
     } else {
       TickEffect(c);
     }
