@@ -224,8 +224,7 @@ void SetSpeed(ChannelState& c) {
     song.speed = c.effectParam;
     song.counter = 0;
   } else {
-    // The time since this tick's exact moment, in the new tempo's units.
-    tickClock.tickPhase = tickClock.tickPhase * c.effectParam / song.tempo;
+    // The next tick comes the new tempo's tick length after this one.
     song.tempo = c.effectParam;
   }
 }

@@ -41,18 +41,20 @@ bool ShowClockTick() {
   return tickClock.tickPhase < before;
 }
 
-// ProTracker's: a tick every 2.5 / tempo s, exactly on average, at the first
-// interrupt at or after it (the phase counts PIT clocks x tempo); the
-// millisecond counter counts milliseconds of the PIT's clock.
+// ProTracker's: a tick every 2.5 / tempo s, as the whole number of the
+// card's 44,100 Hz frames it holds (as libopenmpt and libxmp render
+// it), at the first interrupt at or after it: the phase counts PIT clocks x
+// 44,100. The millisecond counter counts milliseconds of the PIT's clock.
 bool ExactClockTick() {
   tickClock.msPhase += uint32_t(kPlayingDivisor) * 1000u;
   if (tickClock.msPhase >= kPitInputHz) {
     tickClock.msPhase -= kPitInputHz;
     ++tickClock.msCounter;
   }
-  tickClock.tickPhase += uint32_t(kPlayingDivisor) * song.tempo;
-  if (tickClock.tickPhase < kTickClocksTimesTempo) return false;
-  tickClock.tickPhase -= kTickClocksTimesTempo;
+  tickClock.tickPhase += uint32_t(kPlayingDivisor) * kCardFrameRate;
+  uint32_t tick = TickFrames(song.tempo) * kPitInputHz;
+  if (tickClock.tickPhase < tick) return false;
+  tickClock.tickPhase -= tick;
   return true;
 }
 

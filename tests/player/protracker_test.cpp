@@ -269,3 +269,69 @@ TEST_F(ProTracker, SignaturesAndPatternPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<double> LeftChannel(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  EXPECT_NE(f, nullptr) << path;
+  if (!f) return {};
+  std::vector<short> frames(size_t(info.frames) * size_t(info.channels));
+  sf_readf_short(f, frames.data(), info.frames);
+  sf_close(f);
+  std::vector<double> left;
+  for (size_t i = 0; i < frames.size(); i += size_t(info.channels)) left.push_back(frames[i]);
+  return left;
+}
+
+// A looped sine of 32 bytes, one cycle: at period 428 ProTracker's PAL clock
+// plays it at 3,546,895 / 428 / 32 = 258.97 Hz.
+ModuleBuilder SineSong() {
+  ModuleBuilder b("M.K.");
+  std::vector<uint8_t> sine(32);
+  for (size_t i = 0; i < sine.size(); ++i) sine[i] = uint8_t(int8_t(std::lround(100 * std::sin(2 * M_PI * double(i) / 32))));
+  b.SetSample(1, {.words = 16, .volume = 64, .loopStart = 0, .loopLength = 16, .data = sine});
+  return b;
+}
+
+}  // namespace
+
+TEST_F(ProTracker, PitchIsThePalClocksWithinHalfTheCardsStep) {
+  ModuleBuilder b = SineSong();
+  b.Cell(0, 0, 0, 1, 428);
+  Run(b.Build(), "--seconds 2.5");
+  std::vector<double> s = LeftChannel(dir_ + "/out.wav");
+  ASSERT_GT(s.size(), 100000u);
+  // Upward zero crossings from 0.5 s to 2.5 s, interpolated.
+  std::vector<double> crossings;
+  for (size_t i = 22050; i + 1 < s.size(); ++i)
+    if (s[i] < 0 && s[i + 1] >= 0) crossings.push_back(double(i) + s[i] / (s[i] - s[i + 1]));
+  ASSERT_GT(crossings.size(), 100u);
+  double hz = 44100.0 * double(crossings.size() - 1) / (crossings.back() - crossings.front());
+  // The card's step is two units of frequency control, 2 x 44,100 / 1,024 Hz of
+  // playback rate, so half of it is 1.35 Hz of this tone.
+  EXPECT_NEAR(hz, 3546895.0 / 428 / 32, 44100.0 / 1024 / 32) << "the show's clock plays 261.4 Hz";
+}
+
+TEST_F(ProTracker, VolumesAreLinear) {
+  ModuleBuilder b = SineSong();
+  b.Cell(0, 0, 0, 1, 428);
+  const uint8_t volumes[] = {0x40, 0x20, 0x10, 0x08};
+  for (int row = 0; row < 4; ++row) b.Cell(0, 8 * row + 1, 0, 0, 0, kSetVolume, volumes[row]);
+  Run(b.Build(), "--seconds 4");
+  std::vector<double> s = LeftChannel(dir_ + "/out.wav");
+  // Rows of 120 ms from 20 ms; each volume holds rows 8r + 1 to 8r + 8: measure rows 8r + 3 to 8r + 7.
+  auto rms = [&](int row) {
+    size_t from = size_t((0.020 + 0.120 * (8 * row + 3)) * 44100), to = size_t((0.020 + 0.120 * (8 * row + 8)) * 44100);
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += s[i] * s[i];
+    return std::sqrt(sum / double(to - from));
+  };
+  ASSERT_GT(s.size(), size_t(4.0 * 44100));
+  const double full = rms(0);
+  for (int row = 1; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_NEAR(20 * std::log10(full / rms(row)), 6.0206 * row, 0.5);
+  }
+}
