@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "frontends/module_info/info_text.h"
 #include "frontends/module_info/module_check.h"
@@ -39,7 +38,12 @@ std::string LengthText(const std::optional<machine::Clocks>& length) {
 GateResult CheckModuleFile(const Options& options) {
   GateResult result;
   std::ifstream in(options.module, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<uint8_t> bytes;
+  std::error_code noSize;
+  const uintmax_t size = std::filesystem::file_size(options.module, noSize);
+  if (!noSize) bytes.reserve(size);
+  char chunk[1 << 16];
+  for (std::streamsize n; (n = in.rdbuf()->sgetn(chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
   if (in.bad()) {
     std::fprintf(stderr, "modplay: cannot read %s\n", options.module.c_str());
     result.exitCode = kExitCannotOpen;
