@@ -31,8 +31,8 @@ struct Loaded {
 // The stand-in's card memory of a file load and of a memory load, kept
 // between runs (a fresh megabyte each run costs more than the load).
 std::vector<uint8_t>& CardMemory(bool fromMemory) {
-  static std::vector<uint8_t> memories[2] = {std::vector<uint8_t>(fuzz::CardStandIn::kMemoryBytes),
-                                             std::vector<uint8_t>(fuzz::CardStandIn::kMemoryBytes)};
+  static std::vector<uint8_t> memories[2] = {std::vector<uint8_t>(platform::gf1::kMemoryBytes),
+                                             std::vector<uint8_t>(platform::gf1::kMemoryBytes)};
   return memories[fromMemory];
 }
 
@@ -49,7 +49,7 @@ Loaded Load(const std::vector<uint8_t>& bytes, bool fromMemory) {
   m.DosServices().SetConsoleEcho(nullptr);
   std::vector<uint8_t>& cardMemory = CardMemory(fromMemory);
   std::memset(cardMemory.data(), 0, cardMemory.size());
-  fuzz::CardStandIn card(m, 0x220, cardMemory);
+  fuzz::CardStandIn card(m, platform::gf1::kDefaultBasePort, cardMemory);
   Loaded out{};
   uint32_t freeBefore = 0;
   m.Run([&] {

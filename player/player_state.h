@@ -38,7 +38,7 @@ struct ChannelState {
   uint16_t arpPeriods[3];
   uint16_t arpIndex;
   uint16_t trigger;       // 0 nothing, 1 sample swap, 2 note start
-  uint16_t voiceMode;     // voice control for a start: 0 once, 8 loop
+  uint16_t voiceMode;     // voice control for a start: 0 once, or the loop bit
   uint16_t startOffset;
 };
 

@@ -1,6 +1,7 @@
 #include "player/row_sequencer.h"
 
 #include "platform/far_memory.h"
+#include "platform/hw/gf1.h"
 #include "player/tables.h"
 
 namespace player {
@@ -100,7 +101,7 @@ void SampleSetUp(ChannelState& channel, uint16_t sampleNumber) {
   channel.loopStart = sampleTable.loopStart[s];
   channel.loopLength = sampleTable.loopLength[s];
   if (channel.loopLength > 2) {
-    channel.voiceMode = 8;
+    channel.voiceMode = platform::gf1::kLoop;
     uint16_t loopEnd = uint16_t(channel.loopStart + channel.loopLength);
     if (loopEnd <= channel.sampleEnd) channel.sampleEnd = loopEnd;
   }

@@ -66,7 +66,7 @@ void BM_WaitRetrace(benchmark::State& state) {
   machine::Machine m{machine::MachineConfig{}};
   machine::Vga vga{m};
   m.Run([&] {
-    for (auto _ : state) pictures::WaitRetrace();
+    for (auto _ : state) platform::WaitRetrace();
   });
 }
 BENCHMARK(BM_WaitRetrace)->Unit(benchmark::kMicrosecond);

@@ -32,9 +32,9 @@ std::vector<std::string> HostEnvironment() {
 Machine::Machine(MachineConfig config)
     : config_(std::move(config)), bios_(*this), dos_(*this) {
   contexts_.push_back(Context{true});
-  bus_.Claim(0x40, 0x43, &pit_);
+  bus_.Claim(platform::pc::kPitCounter0Port, platform::pc::kPitControlPort, &pit_);
   pit_.SetEdgeListener([this] { UpdateQuickLimit(); });
-  bus_.Claim(0x20, 0x21, &pic_);
+  bus_.Claim(platform::pc::kPicCommandPort, platform::pc::kPicDataPort, &pic_);
   bus_.Claim(platform::kMarkBeginPort, platform::kMarkValuePort + 1, &markPort_);
   platform::realModeMemory = memory_.data();
   currentMachine = this;
@@ -192,7 +192,7 @@ void Machine::AdvanceTo(Clocks t) {
     if (edge > now_) now_ = edge;
     pit_.TakeEdge();
     UpdateQuickLimit();
-    pic_.Raise(0);
+    pic_.Raise(platform::pc::kTimerIrq);
     DeliverPending();
   }
   if (t > now_) now_ = t;

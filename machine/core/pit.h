@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "machine/core/port_device.h"
+#include "platform/hw/pc.h"
 
 namespace machine {
 
@@ -28,8 +29,8 @@ class Pit : public PortDevice {
 
  private:
   struct Channel {
-    uint8_t access = 3;     // 1 low byte, 2 high byte, 3 low then high
-    uint8_t mode = 3;
+    uint8_t access = platform::pc::kPitLowThenHigh;
+    uint8_t mode = platform::pc::kPitSquareWave;
     bool writeHigh = false;  // next byte of a low/high write is the high one
     uint8_t lowLatch = 0;
     bool latched = false;
@@ -40,7 +41,7 @@ class Pit : public PortDevice {
   uint16_t CountAt(Clocks now) const;
 
   Channel channels_[3];
-  uint32_t divisor_ = 65536;
+  uint32_t divisor_ = platform::pc::kPitLargestDivisor;
   Clocks start_ = 0;
   Clocks nextEdge_;
   std::function<void()> edgeListener_;

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "platform/hw/pc.h"
 #include "platform/platform.h"
+
+namespace pc = platform::pc;
 
 namespace {
 
@@ -20,7 +23,7 @@ bool acknowledge = true;
 
 void CountingHandler() {
   handlerTimes.push_back(machine::CurrentMachine().Now());
-  if (acknowledge) platform::Out8(0x20, 0x20);
+  if (acknowledge) platform::Out8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
 }
 
 // Lets time pass as a program's busy loop would: reads of an unused port.
@@ -29,9 +32,9 @@ void Spin(unsigned reads) {
 }
 
 void ProgramPit(uint16_t divisor) {
-  platform::Out8(0x43, 0x36);
-  platform::Out8(0x40, uint8_t(divisor));
-  platform::Out8(0x40, uint8_t(divisor >> 8));
+  platform::Out8(pc::kPitControlPort, pc::kPitCounter0SquareWave);
+  platform::Out8(pc::kPitCounter0Port, uint8_t(divisor));
+  platform::Out8(pc::kPitCounter0Port, uint8_t(divisor >> 8));
 }
 
 class InterruptsTest : public ::testing::Test {
@@ -47,7 +50,7 @@ TEST_F(InterruptsTest, DivisorOf1193GivesOneIrqEvery1193Clocks) {
   Machine m(config_);
   m.Run([] {
     platform::DisableInterrupts();
-    platform::SetInterruptVector(8, platform::HandlerAddress(CountingHandler));
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(CountingHandler));
     ProgramPit(1193);
     platform::EnableInterrupts();
     Spin(1193 * 50);
@@ -61,7 +64,7 @@ TEST_F(InterruptsTest, MaskingHoldsTheInterruptUntilUnmasked) {
   Clocks unmaskedAt = 0;
   m.Run([&] {
     platform::DisableInterrupts();
-    platform::SetInterruptVector(8, platform::HandlerAddress(CountingHandler));
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(CountingHandler));
     ProgramPit(1193);
     Spin(5000);  // several periods pass with interrupts masked
     EXPECT_TRUE(handlerTimes.empty());
@@ -78,7 +81,7 @@ TEST_F(InterruptsTest, UnacknowledgedIrqIsNotDeliveredAgain) {
   Machine m(config_);
   m.Run([] {
     platform::DisableInterrupts();
-    platform::SetInterruptVector(8, platform::HandlerAddress(CountingHandler));
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(CountingHandler));
     ProgramPit(1193);
     platform::EnableInterrupts();
     Spin(1193 * 10);
@@ -90,7 +93,7 @@ uint16_t chainCountdown;
 platform::FarPtr biosHandler;
 
 void ChainingHandler() {
-  platform::Out8(0x20, 0x20);
+  platform::Out8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
   platform::EnableInterrupts();
   if (--chainCountdown == 0) {
     chainCountdown = 55;
@@ -105,8 +108,8 @@ TEST_F(InterruptsTest, ChainingEvery55thInterruptAdvancesTheBiosTick) {
     machine::Machine& pc = machine::CurrentMachine();
     platform::DisableInterrupts();
     chainCountdown = 55;
-    biosHandler = platform::GetInterruptVector(8);
-    platform::SetInterruptVector(8, platform::HandlerAddress(ChainingHandler));
+    biosHandler = platform::GetInterruptVector(pc::kTimerVector);
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(ChainingHandler));
     ProgramPit(1193);
     before = pc.BiosServices().TickCount();
     platform::EnableInterrupts();
@@ -131,7 +134,7 @@ TEST_F(InterruptsTest, HandlerThatReenablesInterruptsIsEnteredAgainWhenItOverrun
   depth = deepest = 0;
   struct Slow {
     static void Handler() {
-      platform::Out8(0x20, 0x20);
+      platform::Out8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
       platform::EnableInterrupts();
       ++depth;
       deepest = std::max(deepest, depth);
@@ -142,7 +145,7 @@ TEST_F(InterruptsTest, HandlerThatReenablesInterruptsIsEnteredAgainWhenItOverrun
   Machine m(config_);
   m.Run([] {
     platform::DisableInterrupts();
-    platform::SetInterruptVector(8, platform::HandlerAddress(Slow::Handler));
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(Slow::Handler));
     ProgramPit(1193);
     platform::EnableInterrupts();
     Spin(3000);
@@ -160,7 +163,7 @@ std::string TraceOfRun() {
     m.Bus().SetTrace(trace);
     m.Run([] {
       platform::DisableInterrupts();
-      platform::SetInterruptVector(8, platform::HandlerAddress(CountingHandler));
+      platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(CountingHandler));
       ProgramPit(1193);
       platform::EnableInterrupts();
       Spin(4000);

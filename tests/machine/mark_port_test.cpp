@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "platform/hw/pc.h"
 #include "platform/mark_port.h"
 #include "platform/platform.h"
+
+namespace pc = platform::pc;
 
 namespace {
 
@@ -86,7 +89,7 @@ uint16_t handlerMarks;
 void MarkingHandler() {
   platform::TraceMark(2, handlerMarks, uint16_t(~handlerMarks));
   ++handlerMarks;
-  platform::Out8(0x20, 0x20);
+  platform::Out8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
 }
 
 // A timer every 14 clocks, a handler of four: the foreground makes ten
@@ -96,16 +99,16 @@ TEST(MarkPort, MarksOfATimerInterruptBetweenTheForegroundsWritesStayWhole) {
   handlerMarks = 0;
   Heard heard = Listen([] {
     platform::DisableInterrupts();
-    platform::SetInterruptVector(8, platform::HandlerAddress(MarkingHandler));
-    platform::Out8(0x43, 0x36);
-    platform::Out8(0x40, 14);
-    platform::Out8(0x40, 0);
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(MarkingHandler));
+    platform::Out8(pc::kPitControlPort, pc::kPitCounter0SquareWave);
+    platform::Out8(pc::kPitCounter0Port, 14);
+    platform::Out8(pc::kPitCounter0Port, 0);
     platform::EnableInterrupts();
     for (uint16_t i = 0; i < 200; ++i) platform::TraceMark(1, i, uint16_t(i * 3));
     platform::DisableInterrupts();
-    platform::Out8(0x43, 0x36);
-    platform::Out8(0x40, 0);
-    platform::Out8(0x40, 0);
+    platform::Out8(pc::kPitControlPort, pc::kPitCounter0SquareWave);
+    platform::Out8(pc::kPitCounter0Port, 0);
+    platform::Out8(pc::kPitCounter0Port, 0);
   });
   uint16_t foreground = 0, handler = 0;
   for (const Mark& mark : heard.marks) {

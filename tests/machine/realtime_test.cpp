@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "platform/hw/pc.h"
+#include "platform/hw/vga.h"
 #include "platform/platform.h"
+
+namespace pc = platform::pc;
+namespace vga = platform::vga;
 
 namespace {
 
@@ -22,7 +27,7 @@ bool failInHandler;
 int exitProcRuns;
 
 void Handler() {
-  platform::Out8(0x20, 0x20);
+  platform::Out8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
   platform::StoreShared16(&ticks, uint16_t(platform::LoadShared16(&ticks) + 1));
   ++wideCounter;
   if (failInHandler && wideCounter == 5) platform::RunError(204, 0x0002, 0x0010);
@@ -32,10 +37,10 @@ void CountExit() { ++exitProcRuns; }
 
 void StartTimer() {
   platform::DisableInterrupts();
-  platform::SetInterruptVector(8, platform::HandlerAddress(Handler));
-  platform::Out8(0x43, 0x36);
-  platform::Out8(0x40, 0xA9);  // 1193: 1 kHz
-  platform::Out8(0x40, 0x04);
+  platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(Handler));
+  platform::Out8(pc::kPitControlPort, pc::kPitCounter0SquareWave);
+  platform::Out8(pc::kPitCounter0Port, 0xA9);  // 1193: 1 kHz
+  platform::Out8(pc::kPitCounter0Port, 0x04);
   platform::EnableInterrupts();
 }
 
@@ -47,8 +52,8 @@ void PollingProgram(Trace& trace) {
   platform::SetExitProc(CountExit);
   StartTimer();
   while (platform::LoadShared16(&ticks) < 60) {
-    platform::In8(0x3DA);
-    platform::In8(0x3DA);
+    platform::In8(vga::kInputStatusPort);
+    platform::In8(vga::kInputStatusPort);
     {
       Machine& m = machine::CurrentMachine();
       Machine::Call call(m, 0);

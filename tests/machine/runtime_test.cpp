@@ -6,7 +6,10 @@
 #include <string>
 
 #include "machine/core/machine.h"
+#include "platform/hw/vga.h"
 #include "platform/platform.h"
+
+namespace vga = platform::vga;
 
 namespace {
 
@@ -69,7 +72,7 @@ TEST(ProgramEnd, CtrlCActsOnlyAtADosServiceWithExitCode255AndNoReport) {
   Captured c = RunCapturing(MachineConfig{}, [&] {
     previousExitProc = platform::SetExitProc(CountingExitProc);
     machine::CurrentMachine().PressCtrlC();
-    platform::In8(0x3DA);  // port access: no DOS service, nothing happens
+    platform::In8(vga::kInputStatusPort);  // port access: no DOS service, nothing happens
     platform::Out8(0x80, 1);
     reachedDos = true;
     platform::DosGetPsp();
@@ -86,7 +89,7 @@ TEST(ProgramEnd, QuitEndsAtTheNextPlatformCall) {
   Captured c = RunCapturing(MachineConfig{}, [] {
     previousExitProc = platform::SetExitProc(CountingExitProc);
     machine::CurrentMachine().RequestQuit();
-    platform::In8(0x3DA);
+    platform::In8(vga::kInputStatusPort);
     ADD_FAILURE() << "the program went on past the quit";
   });
   EXPECT_EQ(c.result.exitCode, 255);
@@ -100,7 +103,7 @@ TEST(ProgramEnd, HeadlessTimeLimitEndsAnEndlessWaitAfterTheExitProcedures) {
   config.timeLimit = machine::FromMilliseconds(50);
   Captured c = RunCapturing(config, [] {
     previousExitProc = platform::SetExitProc(CountingExitProc);
-    for (;;) platform::In8(0x3DA);
+    for (;;) platform::In8(vga::kInputStatusPort);
   });
   EXPECT_EQ(c.result.reason, StopReason::kTimeLimit);
   EXPECT_EQ(c.result.exitCode, 124);

@@ -11,6 +11,9 @@
 #include "machine/core/machine.h"
 #include "machine/vga/vga.h"
 #include "pictures/picture_store.h"
+#include "platform/hw/vga.h"
+
+namespace vga = platform::vga;
 
 namespace pictures_test {
 
@@ -42,7 +45,7 @@ class PictureMachine {
   void StartTrace();
   std::vector<std::string> Trace();
 
-  uint8_t Screen(uint16_t offset) { return machine_.Memory().Byte(0xA000, offset); }
+  uint8_t Screen(uint16_t offset) { return machine_.Memory().Byte(vga::kGraphicsSegment, offset); }
   void FillScreen(uint8_t colour);
   machine::Machine& Machine() { return machine_; }
   machine::Vga& Vga() { return vga_; }

@@ -88,7 +88,9 @@ void PortRecorder::Out8(uint16_t port, uint8_t value, machine::Clocks) {
 }
 
 uint16_t PortRecorder::In16(uint16_t port, machine::Clocks) {
-  uint16_t value = selected_ == 0x8A ? locationHigh : selected_ == 0x8B ? locationLow : 0;
+  uint16_t value = selected_ == (gf1::kReadSelect | gf1::kCurrentHigh) ? locationHigh
+                 : selected_ == (gf1::kReadSelect | gf1::kCurrentLow)  ? locationLow
+                                                                       : 0;
   log.push_back({PortAccess::kIn16, port, value});
   return value;
 }
@@ -97,26 +99,28 @@ void PortRecorder::Out16(uint16_t port, uint16_t value, machine::Clocks) {
   log.push_back({PortAccess::kOut16, port, value});
 }
 
-CardSequence& CardSequence::Select(uint8_t voice) { return Out(0x102, voice); }
+CardSequence& CardSequence::Select(uint8_t voice) { return Out(gf1::kVoiceSelect, voice); }
 
-CardSequence& CardSequence::Reg8(uint8_t reg, uint8_t value) { return Out(0x103, reg).Out(0x105, value); }
+CardSequence& CardSequence::Reg8(uint8_t reg, uint8_t value) {
+  return Out(gf1::kRegisterSelect, reg).Out(gf1::kDataHigh, value);
+}
 
 CardSequence& CardSequence::Reg16(uint8_t reg, uint16_t value) {
-  Out(0x103, reg);
-  accesses_.push_back({PortAccess::kOut16, uint16_t(base_ + 0x104), value});
+  Out(gf1::kRegisterSelect, reg);
+  accesses_.push_back({PortAccess::kOut16, uint16_t(base_ + gf1::kData16), value});
   return *this;
 }
 
-CardSequence& CardSequence::Read8(uint8_t reg) { return Out(0x103, reg).In(0x105); }
+CardSequence& CardSequence::Read8(uint8_t reg) { return Out(gf1::kRegisterSelect, reg).In(gf1::kDataHigh); }
 
 CardSequence& CardSequence::Read16(uint8_t reg) {
-  Out(0x103, uint8_t(reg + 0x80));
-  accesses_.push_back({PortAccess::kIn16, uint16_t(base_ + 0x104), 0});
+  Out(gf1::kRegisterSelect, uint8_t(reg + gf1::kReadSelect));
+  accesses_.push_back({PortAccess::kIn16, uint16_t(base_ + gf1::kData16), 0});
   return *this;
 }
 
 CardSequence& CardSequence::Settle() {
-  for (int i = 0; i < 6; ++i) In(0x000);
+  for (int i = 0; i < 6; ++i) In(gf1::kMixControl);
   return *this;
 }
 
@@ -126,9 +130,9 @@ CardSequence& CardSequence::Location(uint8_t high, uint32_t address) {
 }
 
 CardSequence& CardSequence::SampleByte(uint32_t address, uint8_t value) {
-  Reg16(0x43, uint16_t(address));
-  Reg8(0x44, uint8_t(address >> 16));
-  return Out(0x107, value);
+  Reg16(gf1::kMemoryAddressLow, uint16_t(address));
+  Reg8(gf1::kMemoryAddressHigh, uint8_t(address >> 16));
+  return Out(gf1::kMemoryData, value);
 }
 
 CardSequence& CardSequence::Out(uint16_t offset, uint8_t value) {

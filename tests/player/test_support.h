@@ -12,10 +12,13 @@
 
 #include "machine/core/machine.h"
 #include "platform/far_memory.h"
+#include "platform/hw/gf1.h"
 #include "player/effect.h"
 #include "tools/module_writer/module_writer.h"
 
 namespace player_test {
+
+namespace gf1 = platform::gf1;
 
 // A ProTracker module image, written by the module writer. An empty
 // signature gives the 15-sample layout. Cells put in patterns that the order
