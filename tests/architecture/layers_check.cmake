@@ -2,8 +2,9 @@
 # time by cmake/link_graph.cmake) and on the headers each object was compiled
 # with (ninja's dependency records):
 #  - no library reaches itself through its links: none links back up;
-#  - the platform and the programs (player, pictures, show, modplay's
-#    program) link nothing of the machine and include none of its headers;
+#  - the platform, the programs (player, pictures, show, modplay's program)
+#    and the module format they read link nothing of the machine and include
+#    none of its headers;
 #  - the player's unit tests are built and linked without the machine.
 # Run as
 #   cmake -DGRAPH=... -DNINJA=... -DBUILD_DIR=... -DSOURCE_DIR=... -P layers_check.cmake
@@ -57,7 +58,7 @@ foreach(t IN LISTS targets)
       list(APPEND faults "a library links back to itself: ${path_${t}}")
     endif()
   endif()
-  if(folder_${t} MATCHES "^(platform|player|pictures|show|modplay_program)(/|$)" OR t STREQUAL "player_unit_tests")
+  if(folder_${t} MATCHES "^(platform|formats|player|pictures|show|modplay_program)(/|$)" OR t STREQUAL "player_unit_tests")
     foreach(r IN LISTS reached)
       if(folder_${r} MATCHES "^machine(/|$)")
         list(APPEND faults "${t} links the machine: ${path_${r}}")
