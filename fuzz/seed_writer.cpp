@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/protracker_effects.h"
 #include "platform/hw/gf1.h"
-#include "player/effect.h"
 #include "tools/module_writer/module_writer.h"
 
 namespace {
 
-using namespace player;
+using namespace protracker;
 namespace gf1 = platform::gf1;
 using Bytes = std::vector<uint8_t>;
 
@@ -46,7 +46,7 @@ struct Cell {
   int pattern, row, channel;
   uint8_t sample;
   uint16_t period;
-  player::Effect effect;
+  protracker::Effect effect;
   uint8_t param;
 };
 
