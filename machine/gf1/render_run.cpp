@@ -167,26 +167,44 @@ bool HostRuns(Run8Kernel kernel) {
   }
 }
 
-void RenderRun8With(Run8Kernel kernel, const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames,
-                    int32_t gainLeft, int32_t gainRight, int32_t* left, int32_t* right) {
+namespace {
+
+using Run8Function = void (*)(const uint8_t*, uint32_t, int32_t, uint32_t, int32_t, int32_t, int32_t*, int32_t*);
+
+Run8Function Run8For(Run8Kernel kernel) {
   switch (kernel) {
 #ifdef BRONTILE_BYTE_WINDOW
-    case Run8Kernel::kWindow16:
-      return RenderRun8Window16(memory, position, step, frames, gainLeft, gainRight, left, right);
-    case Run8Kernel::kWindow8: return RenderRun8Window(memory, position, step, frames, gainLeft, gainRight, left, right);
+    case Run8Kernel::kWindow16: return RenderRun8Window16;
+    case Run8Kernel::kWindow8: return RenderRun8Window;
 #endif
-    default: return RenderRun8Lanes(memory, position, step, frames, gainLeft, gainRight, left, right);
+    default: return RenderRun8Lanes;
   }
+}
+
+// The fastest windowed kernel the host runs, chosen once at start-up rather
+// than at every run.
+Run8Function FastestWindow() {
+#ifdef BRONTILE_BYTE_WINDOW
+  __builtin_cpu_init();  // this may run before the feature table's own initialiser
+#endif
+  return Run8For(HostRuns(Run8Kernel::kWindow16)  ? Run8Kernel::kWindow16
+                 : HostRuns(Run8Kernel::kWindow8) ? Run8Kernel::kWindow8
+                                                  : Run8Kernel::kLanes);
+}
+
+const Run8Function kFastestWindow = FastestWindow();
+
+}  // namespace
+
+void RenderRun8With(Run8Kernel kernel, const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames,
+                    int32_t gainLeft, int32_t gainRight, int32_t* left, int32_t* right) {
+  Run8For(kernel)(memory, position, step, frames, gainLeft, gainRight, left, right);
 }
 
 void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
                 int32_t gainRight, int32_t* left, int32_t* right) {
-  static const Run8Kernel window = HostRuns(Run8Kernel::kWindow16)  ? Run8Kernel::kWindow16
-                                   : HostRuns(Run8Kernel::kWindow8) ? Run8Kernel::kWindow8
-                                                                    : Run8Kernel::kLanes;
   const bool forward = step > 0 && step <= int32_t(kWindowStep);
-  RenderRun8With(forward ? window : Run8Kernel::kLanes, memory, position, step, frames, gainLeft, gainRight, left,
-                 right);
+  (forward ? kFastestWindow : RenderRun8Lanes)(memory, position, step, frames, gainLeft, gainRight, left, right);
 }
 
 namespace {
