@@ -213,15 +213,21 @@ int32_t Saturate(int32_t x) { return x < -32768 ? -32768 : x > 32767 ? 32767 : x
 
 }  // namespace
 
-// Eight frames at a time, each left and right pair packed into one 32-bit
-// lane, which in memory is the interleaved pair.
-BRONTILE_VECTOR_CLONES
+// Sixteen frames at a time, each left and right pair packed into one 32-bit
+// lane, which in memory is the interleaved pair: one AVX-512 register, or
+// two of AVX2.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 void RenderOutput(const int32_t* left, const int32_t* right, int32_t constantLeft, int32_t constantRight,
                   uint32_t frames, int16_t* out) {
+  constexpr uint32_t kWide = 16;
+  typedef int32_t Wide __attribute__((vector_size(4 * kWide)));
+  typedef uint32_t UWide __attribute__((vector_size(4 * kWide)));
   const int32_t roundLeft = constantLeft + 128, roundRight = constantRight + 128;
   uint32_t i = 0;
-  for (; i + kGroup <= frames; i += kGroup) {
-    Lanes l, r;
+  for (; i + kWide <= frames; i += kWide) {
+    Wide l, r;
     std::memcpy(&l, left + i, sizeof l);
     std::memcpy(&r, right + i, sizeof r);
     l = (l + roundLeft) >> 8;
@@ -230,7 +236,7 @@ void RenderOutput(const int32_t* left, const int32_t* right, int32_t constantLef
     l = l > 32767 ? 32767 : l;
     r = r < -32768 ? -32768 : r;
     r = r > 32767 ? 32767 : r;
-    ULanes pairs = (ULanes(l) & 0xFFFF) | (ULanes(r) << 16);
+    UWide pairs = (UWide(l) & 0xFFFF) | (UWide(r) << 16);
     std::memcpy(out + 2 * i, &pairs, sizeof pairs);
   }
   for (; i < frames; ++i) {
