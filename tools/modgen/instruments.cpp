@@ -166,6 +166,11 @@ Sample OpenHat(double rate) {
   return {"open hat", Quantise(s, kPeak), 0, 0, DefaultVolume(kOpenHat)};
 }
 
+// 1.2 s, so that the last chord's crash rings out. The samples' lengths
+// also set when the song starts against the retraces, since the player
+// uploads every byte through the card's ports first (about 240 bytes a
+// millisecond): this one puts the song's first row where the show's first
+// cut is 15 ms before it is heard.
 Sample Crash(double rate) {
   auto s = Metal(Samples(1.20, rate), rate, 0xc4a5, kCrashTones, 2500, 0.35, 0.002);
   FadeTail(s, 0.08, rate);

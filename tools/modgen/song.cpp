@@ -113,7 +113,7 @@ constexpr const char* kHook = "A4:2 C5:2 E5:4  E5:2 D5:2 C5:4  C5:2 D5:2 E5:2 G5
 
 // Order 0. Bar 0: Am struck with a crash as the screen turns black, and left
 // to ring while the screen stays black. Bar 1, as the first picture fades
-// in: the arpeggios and a soft kick come in over the chord.
+// in: F and G, the arpeggios and a soft kick.
 void IntroHold(Score& s) {
   s.Hit(0, kColour, kCrash);
   s.Hit(0, kDrums, kKick);
@@ -121,17 +121,17 @@ void IntroHold(Score& s) {
   s.Decay(1, 15, kBassLine, kIntroBass);
   StruckChord(s, 0, kAm, kIntroPads);
 
-  const Changes rise{{kAm, kF}, 8, 16};
-  s.PadChord(24, kPads, kF.padRoot, kF.chord, fx::SetVolume(kIntroPads));
+  const Changes rise{{kF, kG}, 8, 16};
+  Pads(s, rise, kIntroPads);
   PluckHalves(s, rise, 0, "x.x.x.x.");
-  s.BassBar(16, kBassLine, kBass, kBassHigh, kAm.bassRoot, "R.......R.......", kIntroBass);
+  BassHalves(s, rise, {"R.......", "R......."}, kIntroBass);
   s.Grid(16, kDrums, "k.......k...k.k.", kDrumKit);
   s.Grid(16, kHats, "s.s.s.s.s.s.ssss", kCymbals);
   s.Control(0, fx::Speed(6));
   s.Control(0, fx::Tempo(kHoldTempo));
   // 95 ticks: the first fade begins 132 retraces after the screen turned black.
-  s.Control(15, fx::Speed(5));
-  s.Control(16, fx::Speed(6));
+  s.Control(14, fx::Speed(5));
+  s.Control(15, fx::Speed(6));
   // A few rows a beat a minute slower, so that the bar lasts as long as
   // the fade's 123 retraces of motion.
   s.Control(16, fx::Tempo(kSlower));
@@ -215,13 +215,16 @@ void BridgeHoldAndGlide(Score& s) {
 void Build(Score& s) {
   const Changes changes{{kEm, kAm, kF, kG}, 8};
   Pads(s, changes, 28);
-  BassHalves(s, changes, {"R.R.O.R.", "R.R.O.R.", "R.R.R.R.", "RRRRRRRR"});
-  s.Melody(0, kMelody, kLead, "B4:2 E5:2 G5:4~  A5:2 G5:2 E5:4~  F5:2 E5:2 C5:4  D5:8~");
+  BassHalves(s, changes, {"R.R.O.R.", "R.R.O.R.", "R.R.R.R.", "RRRRRR-."});
+  s.Melody(0, kMelody, kLead, "B4:2 E5:2 G5:4~  A5:2 G5:2 E5:4~  F5:2 E5:2 C5:4  D5:6~ -:2");
   s.NoteIndex(16, kColour, kNoise, 0, fx::SetVolume(10));
-  for (int row = 17; row < 32; ++row)
+  for (int row = 17; row < 30; ++row)
     s.Put(row, kColour, (row - 16) % 2 ? fx::VolumeSlide(1, 0) : fx::SlideUp(16));
-  s.Grid(0, kDrums, "K...S..gK.K.S..g K.S.K.S.S.S.RRQQ", kDrumKit);
-  s.Grid(0, kHats, "x.x.x.x.x.x.x.x. xxxxxxxxxxxxxxxx", kCymbals);
+  // The last two rows hold their breath before the chorus comes down.
+  s.Put(30, kColour, fx::SetVolume(0));
+  s.Put(30, kPads, fx::SetVolume(0));
+  s.Grid(0, kDrums, "K...S..gK.K.S..g K.S.K.S.S.S.RQ..", kDrumKit);
+  s.Grid(0, kHats, "x.x.x.x.x.x.x.x. xxxxxxxxxxxxxx..", kCymbals);
   // Three rows a little faster bring the chorus's downbeat a few
   // milliseconds forward against the retraces, to the middle of where the
   // zoom can begin.

@@ -23,7 +23,7 @@ double SceneY(double y) { return kScreenTop - kFractalTop + y; }
 // wide, so that they show in the zoom's small steps too, and its outlines
 // fill every gap between the letters alike. It sits 2 pixels left of the
 // band's middle, which the zoom grows out of, so that that middle falls on
-// a stroke (the N's last), and the word on the screen's middle.
+// a stroke (the N's last) rather than between two letters.
 const Lettering kName = LayOut("BRONTILE", 3.0, kWidth / 2.0 - 2, 11.5);
 
 }  // namespace
