@@ -83,7 +83,7 @@ ShowRun RunShow(uint32_t voicesMuted) {
     if (player::song.tickCountdown != player::song.speed)
       ADD_FAILURE() << "retrace " << n << " came a tick too late to date order " << order << " row " << row;
     const machine::Pit& pit = pc.machine.Timer();
-    const machine::Clocks tick = pit.NextEdge() - machine::Clocks(pit.Divisor()) * (player::tickClock.subTick + 1u);
+    const machine::Clocks tick = pit.NextNeed() - machine::Clocks(pit.Divisor()) * (player::tickClock.subTick + 1u);
     // A row that ends its pattern with a break is reported as row 63.
     const int played = sameOrder && row == 63 && run.rows.back().row < 62 ? run.rows.back().row + 1 : row;
     run.rows.push_back({order, played, Ms(tick)});
