@@ -13,6 +13,7 @@
 #include "fuzz/card_stand_in.h"
 #include "fuzz/fuzz_support.h"
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "player/module_loader.h"
 #include "player/player.h"
 #include "player/player_state.h"
@@ -45,7 +46,7 @@ void Require(bool ok, const char* what) {
 Loaded Load(const std::vector<uint8_t>& bytes, bool fromMemory) {
   machine::MachineConfig config;
   config.currentDirectory = fuzz::SharedFile().Folder();
-  machine::Machine m(config);
+  machine::Pc m(config);
   m.DosServices().SetConsoleEcho(nullptr);
   std::vector<uint8_t>& cardMemory = CardMemory(fromMemory);
   std::memset(cardMemory.data(), 0, cardMemory.size());

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc.card.RunUntil(pc.machine.Now());
   } else {
     static std::vector<uint8_t> cardMemory(platform::gf1::kMemoryBytes);
-    machine::Machine m{machine::MachineConfig{}};
+    machine::Pc m{machine::MachineConfig{}};
     m.DosServices().SetConsoleEcho(nullptr);
     fuzz::CardStandIn card(m, platform::gf1::kDefaultBasePort, cardMemory);
     m.Run(Play(module, (data[0] & 0x3F) + 1u));

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/gf1/gf1.h"
 #include "platform/hw/gf1.h"
 #include "platform/hw/pc.h"
@@ -13,7 +14,7 @@ namespace gf1 = platform::gf1;
 using namespace platform::pc;
 
 void BM_PortAccess(benchmark::State& state) {
-  machine::Machine m{machine::MachineConfig{}};
+  machine::Pc m{machine::MachineConfig{}};
   m.Run([&] {
     for (auto _ : state) benchmark::DoNotOptimize(platform::In8(0x80));
   });
@@ -25,7 +26,7 @@ void Acknowledge() { platform::Out8(kPicCommandPort, kPicEndOfInterrupt); }
 
 // One timer interrupt taken, its handler entered, acknowledged and left.
 void BM_DeliveredInterrupt(benchmark::State& state) {
-  machine::Machine m{machine::MachineConfig{}};
+  machine::Pc m{machine::MachineConfig{}};
   m.Run([&] {
     platform::DisableInterrupts();
     platform::SetInterruptVector(kTimerVector, platform::HandlerAddress(Acknowledge));
@@ -43,11 +44,11 @@ BENCHMARK(BM_DeliveredInterrupt);
 // One byte of sample memory written as the player writes it: the address
 // in two register writes, then the byte, five port accesses in all.
 void BM_SampleByteUpload(benchmark::State& state) {
-  machine::Machine m{machine::MachineConfig{}};
+  machine::Pc m{machine::MachineConfig{}};
   machine::Gf1 card;
   card.AttachTo(m);
   m.Run([&] {
-    const uint16_t base = card.BasePort();
+    const uint16_t base = gf1::kDefaultBasePort;
     platform::Out8(base + gf1::kRegisterSelect, gf1::kReset);
     platform::Out8(base + gf1::kDataHigh, gf1::kRun | gf1::kConverterOn);
     uint32_t address = 0;

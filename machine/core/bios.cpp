@@ -3,7 +3,6 @@
 #include "machine/core/machine.h"
 #include "platform/hw/pc.h"
 #include "platform/hw/vga.h"
-#include "platform/ports.h"
 
 namespace machine {
 
@@ -28,7 +27,7 @@ void Bios::TimerTick() {
     mem.SetByte(kBiosDataSegment, kBiosMidnightOffset, 1);
   }
   mem.SetDword(kBiosDataSegment, kBiosTickOffset, ticks);
-  platform::Out8(platform::pc::kPicCommandPort, platform::pc::kPicEndOfInterrupt);
+  machine_.Out8(platform::pc::kPicCommandPort, platform::pc::kPicEndOfInterrupt);
 }
 
 uint32_t Bios::TickCount() const { return machine_.Memory().Dword(kBiosDataSegment, kBiosTickOffset); }

@@ -25,7 +25,7 @@ constexpr uint32_t kTextCellBytes = kTextColumns * kTextRows * 2;
 Vga::Vga(Machine& machine) : machine_(machine) {
   machine_.Bus().Claim(kFirstPort, kLastPort, this);
   machine_.BiosServices().AttachVideo(this);
-  machine_.AddTimedDevice(this);
+  machine_.AddTimedDevice(this, Moment::kForeground);
   dac_.Load(machine_.BiosServices().VideoMode() == kGraphicsMode ? DefaultGraphicsPalette() : DefaultTextPalette());
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/gf1/gf1.h"
 #include "platform/hw/gf1.h"
 #include "platform/platform.h"
@@ -38,7 +39,7 @@ void Spin(unsigned reads) {
 }
 
 TEST(CardOnTheMachine, ProgramPlaysAToneAndRampsItToSilence) {
-  machine::Machine m(machine::MachineConfig{});
+  machine::Pc m(machine::MachineConfig{});
   machine::Gf1 card(kBase);
   machine::CollectingSink sink;
   card.SetSink(&sink);
@@ -114,7 +115,7 @@ TEST(CardOnTheMachine, ProgramPlaysAToneAndRampsItToSilence) {
 }
 
 TEST(CardOnTheMachine, EverySpanEndsWithTheOutputUpToDateWithoutPortAccesses) {
-  machine::Machine m(machine::MachineConfig{});
+  machine::Pc m(machine::MachineConfig{});
   machine::Gf1 card(kBase);
   machine::CollectingSink sink;
   card.SetSink(&sink);

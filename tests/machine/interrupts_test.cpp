@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "platform/hw/pc.h"
 #include "platform/platform.h"
 
@@ -15,7 +16,7 @@ namespace pc = platform::pc;
 namespace {
 
 using machine::Clocks;
-using machine::Machine;
+using machine::Pc;
 using machine::MachineConfig;
 
 std::vector<Clocks> handlerTimes;
@@ -47,7 +48,7 @@ class InterruptsTest : public ::testing::Test {
 };
 
 TEST_F(InterruptsTest, DivisorOf1193GivesOneIrqEvery1193Clocks) {
-  Machine m(config_);
+  Pc m(config_);
   m.Run([] {
     platform::DisableInterrupts();
     platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(CountingHandler));
@@ -60,7 +61,7 @@ TEST_F(InterruptsTest, DivisorOf1193GivesOneIrqEvery1193Clocks) {
 }
 
 TEST_F(InterruptsTest, MaskingHoldsTheInterruptUntilUnmasked) {
-  Machine m(config_);
+  Pc m(config_);
   Clocks unmaskedAt = 0;
   m.Run([&] {
     platform::DisableInterrupts();
@@ -78,7 +79,7 @@ TEST_F(InterruptsTest, MaskingHoldsTheInterruptUntilUnmasked) {
 
 TEST_F(InterruptsTest, UnacknowledgedIrqIsNotDeliveredAgain) {
   acknowledge = false;
-  Machine m(config_);
+  Pc m(config_);
   m.Run([] {
     platform::DisableInterrupts();
     platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(CountingHandler));
@@ -102,7 +103,7 @@ void ChainingHandler() {
 }
 
 TEST_F(InterruptsTest, ChainingEvery55thInterruptAdvancesTheBiosTick) {
-  Machine m(config_);
+  Pc m(config_);
   uint32_t before = 0, after = 0;
   m.Run([&] {
     machine::Machine& pc = machine::CurrentMachine();
@@ -120,7 +121,7 @@ TEST_F(InterruptsTest, ChainingEvery55thInterruptAdvancesTheBiosTick) {
 }
 
 TEST_F(InterruptsTest, BiosHandlerRunsAtThePowerOnRate) {
-  Machine m(config_);
+  Pc m(config_);
   uint32_t ticks = 0;
   m.Run([&] {
     Spin(65536 * 3 + 10);
@@ -142,7 +143,7 @@ TEST_F(InterruptsTest, HandlerThatReenablesInterruptsIsEnteredAgainWhenItOverrun
       --depth;
     }
   };
-  Machine m(config_);
+  Pc m(config_);
   m.Run([] {
     platform::DisableInterrupts();
     platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(Slow::Handler));
@@ -159,7 +160,7 @@ std::string TraceOfRun() {
   std::FILE* trace = open_memstream(&text, &size);
   {
     MachineConfig config;
-    Machine m(config);
+    Pc m(config);
     m.Bus().SetTrace(trace);
     m.Run([] {
       platform::DisableInterrupts();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "platform/hw/pc.h"
 #include "platform/mark_port.h"
 #include "platform/platform.h"
@@ -16,7 +17,7 @@ namespace pc = platform::pc;
 namespace {
 
 using machine::Clocks;
-using machine::Machine;
+using machine::Pc;
 using Mark = std::tuple<uint16_t, uint16_t, uint16_t>;
 
 struct Heard {
@@ -27,7 +28,7 @@ struct Heard {
 template <typename F>
 Heard Listen(F program) {
   Heard heard;
-  Machine m{machine::MachineConfig{}};
+  Pc m{machine::MachineConfig{}};
   m.SetMarkListener([&](Clocks now, uint16_t what, uint16_t a, uint16_t b) {
     heard.marks.emplace_back(what, a, b);
     heard.times.push_back(now);
@@ -127,7 +128,7 @@ TEST(MarkPort, MarksOfATimerInterruptBetweenTheForegroundsWritesStayWhole) {
 }
 
 TEST(MarkPort, MarksAreNoWritesToAnAbsentDevice) {
-  Machine m{machine::MachineConfig{}};
+  Pc m{machine::MachineConfig{}};
   m.Run([] { platform::TraceMark(1, 2, 3); });
   EXPECT_FALSE(m.Bus().FirstUnclaimedWrite().has_value());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "platform/hw/pc.h"
 #include "platform/hw/vga.h"
 #include "platform/platform.h"
@@ -20,6 +21,7 @@ namespace {
 
 using machine::Clocks;
 using machine::Machine;
+using machine::Pc;
 
 uint16_t ticks;        // written by the handler, read by the program
 uint32_t wideCounter;  // read by the program only with interrupts disabled
@@ -74,7 +76,7 @@ void Reset() {
 
 TEST(RunModel, ASpanEndsWhereItWasAskedToAndTheProgramGoesOnFromThere) {
   Reset();
-  Machine m{machine::MachineConfig{}};
+  Pc m{machine::MachineConfig{}};
   Trace trace;
   m.Start(platform::AsProgram([&] { PollingProgram(trace); }));
   constexpr Clocks kSpan = machine::kPitHz / 1000;
@@ -98,7 +100,7 @@ TEST(RunModel, ASpanEndsWhereItWasAskedToAndTheProgramGoesOnFromThere) {
 // Port accesses far from any timer edge pass without the machine's checks;
 // a span's end among them still stops the very access that reaches it.
 TEST(RunModel, ASpanEndsAtTheAccessThatReachesItBetweenTimerEdges) {
-  Machine m{machine::MachineConfig{}};  // the BIOS timer: edges 65,536 clocks apart
+  Pc m{machine::MachineConfig{}};  // the BIOS timer: edges 65,536 clocks apart
   m.Start([] {
     for (;;) platform::In8(0x80);  // one clock each
   });
@@ -113,14 +115,14 @@ TEST(RunModel, ASpanEndsAtTheAccessThatReachesItBetweenTimerEdges) {
 TEST(RunModel, SpansOfAnyLengthGiveTheRunOfASingleSpan) {
   Reset();
   Trace whole;
-  Machine once{machine::MachineConfig{}};
+  Pc once{machine::MachineConfig{}};
   ASSERT_EQ(once.Run(platform::AsProgram([&] { PollingProgram(whole); })).exitCode, 0);
   ASSERT_GT(whole.size(), 50u);
 
   for (Clocks span : {Clocks(1), Clocks(100), Clocks(1193), Clocks(25000)}) {
     Reset();
     Trace pieces;
-    Machine m{machine::MachineConfig{}};
+    Pc m{machine::MachineConfig{}};
     m.Start(platform::AsProgram([&] { PollingProgram(pieces); }));
     while (m.RunFor(span)) {
     }
@@ -131,7 +133,7 @@ TEST(RunModel, SpansOfAnyLengthGiveTheRunOfASingleSpan) {
 
 TEST(RunModel, AQuitEndsAProgramThatWaitsAcrossSpans) {
   Reset();
-  Machine m{machine::MachineConfig{}};
+  Pc m{machine::MachineConfig{}};
   m.Start(platform::AsProgram([] {
     platform::SetExitProc(CountExit);
     for (;;) {
@@ -157,7 +159,7 @@ void IgnoreBreak() {}
 // left alone.
 TEST(RunModel, AQuitStopsAProgramThatIgnoresItAfterTheGraceEvenInAWait) {
   Reset();
-  Machine m{machine::MachineConfig{}};
+  Pc m{machine::MachineConfig{}};
   m.Start(platform::AsProgram([] {
     platform::SetExitProc(CountExit);
     platform::SetInterruptVector(0x23, platform::HandlerAddress(IgnoreBreak));
@@ -181,7 +183,7 @@ TEST(RunModel, AQuitStopsAProgramThatIgnoresItAfterTheGraceEvenInAWait) {
 TEST(RunModel, AFatalErrorInAHandlerEndsTheProgramAndTheMachineRunsTheNext) {
   Reset();
   failInHandler = true;
-  Machine m{machine::MachineConfig{}};
+  Pc m{machine::MachineConfig{}};
   Trace trace;
   m.Start(platform::AsProgram([&] { PollingProgram(trace); }));
   while (m.RunFor(machine::kPitHz / 1000)) {

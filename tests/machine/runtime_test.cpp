@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "platform/hw/vga.h"
 #include "platform/platform.h"
 
@@ -14,6 +15,7 @@ namespace vga = platform::vga;
 namespace {
 
 using machine::Machine;
+using machine::Pc;
 using machine::MachineConfig;
 using machine::StopReason;
 
@@ -29,7 +31,7 @@ Captured RunCapturing(MachineConfig config, F program) {
   std::FILE* out = open_memstream(&text, &size);
   Captured c;
   {
-    Machine m(config);
+    Pc m(config);
     m.DosServices().SetConsoleEcho(out);
     c.result = m.Run(platform::AsProgram(program));
   }
@@ -136,7 +138,7 @@ TEST(ProgramEnd, TheProgramsOwnCtrlCHandlerDecides) {
     exitProcRuns = 0;
     breaks = 0;
     machine::Clocks asked = 0;
-    Machine m(c.config);
+    Pc m(c.config);
     machine::ProgramResult result = m.Run(platform::AsProgram([&] {
       previousExitProc = platform::SetExitProc(CountingExitProc);
       platform::SetInterruptVector(0x23, platform::HandlerAddress(IgnoringBreakHandler));
@@ -160,7 +162,7 @@ TEST(ProgramEnd, TheProgramsOwnCtrlCHandlerDecides) {
 
 // Before a program puts a handler of its own on vector 23h, DOS's own ends it.
 TEST(ProgramEnd, WithoutAHandlerOfItsOwnCtrlCEndsTheProgramThroughDos) {
-  Machine m{MachineConfig{}};
+  Pc m{MachineConfig{}};
   machine::ProgramResult result = m.Run([&] {
     EXPECT_EQ(platform::GetInterruptVector(0x23).segment, machine::Dos::kKernelSegment);
     m.PressCtrlC();
@@ -194,7 +196,7 @@ TEST(ProgramEnd, AQuitDuringAFatalErrorKeepsItsReport) {
 TEST(ProgramEnd, TimeLimitStopsTheCallThatReachesIt) {
   MachineConfig config;
   config.timeLimit = 1000;  // clocks, well before the BIOS timer's first edge at 65,536
-  Machine m(config);
+  Pc m(config);
   machine::ProgramResult result = m.Run([] {
     for (;;) platform::In8(0x80);
   });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/vga/vga.h"
 #include "pictures/picture_store.h"
 #include "platform/hw/vga.h"
@@ -47,12 +48,12 @@ class PictureMachine {
 
   uint8_t Screen(uint16_t offset) { return machine_.Memory().Byte(vga::kGraphicsSegment, offset); }
   void FillScreen(uint8_t colour);
-  machine::Machine& Machine() { return machine_; }
+  machine::Pc& Machine() { return machine_; }
   machine::Vga& Vga() { return vga_; }
 
  private:
   std::string directory_;
-  machine::Machine machine_;
+  machine::Pc machine_;
   machine::Vga vga_;
   char* console_ = nullptr;
   size_t consoleSize_ = 0;

@@ -212,7 +212,7 @@ TEST(PictureLibraryInit, ShowsTheBannerThenClearsTheFlagsOverSixtyFourRetraces) 
     }
   } watch;
   watch.machine = &m.Machine();
-  m.Machine().AddTimedDevice(&watch);
+  m.Machine().AddTimedDevice(&watch, machine::TimedDevice::Moment::kForeground);
   uint64_t first = 0, last = 0;
   machine::ProgramResult r = m.Run([&] {
     for (int n = 1; n <= 32; ++n) {

@@ -3,7 +3,7 @@
 #include "player/player_state.h"
 #include "player/tables.h"
 #include "player/voice_update.h"
-#include "test_support.h"
+#include "tests/player/stub_rig.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ namespace gf1 = platform::gf1;
 
 using namespace player;
 using player_test::CardSequence;
-using player_test::Rig;
+using Rig = player_test::StubRig;
 using player_test::SameAccesses;
 
 ChannelState Voice(uint32_t start, uint16_t end, uint16_t loopStart, uint16_t sampleNum, uint16_t volume) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/vga/vga.h"
 #include "platform/hw/vga.h"
 #include "platform/ports.h"
@@ -12,7 +13,7 @@ namespace machine {
 namespace {
 
 struct VgaMachine {
-  Machine machine{MachineConfig{}};
+  Pc machine{MachineConfig{}};
   Vga vga{machine};
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/core/memory.h"
 #include "machine/vga/frame_render.h"
 #include "machine/vga/retrace_timing.h"
@@ -26,7 +27,7 @@ namespace {
 
 struct VgaMachine {
   explicit VgaMachine(MachineConfig config = {}) : machine(std::move(config)), vga(machine) {}
-  Machine machine;
+  Pc machine;
   Vga vga;
   uint8_t* Window() { return machine.Memory().data() + machine::RealModeMemory::Linear(vga::kGraphicsSegment, 0); }
   uint8_t* Text() { return machine.Memory().data() + machine::RealModeMemory::Linear(vga::kTextSegment, 0); }

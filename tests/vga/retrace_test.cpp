@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/vga/retrace_timing.h"
 #include "machine/vga/vga.h"
 #include "platform/hw/vga.h"
@@ -57,7 +58,7 @@ TEST(RetraceTiming, StatusWalksThroughBlankingAndTwoLinesOfRetraceEachFrame) {
 }
 
 struct VgaMachine {
-  Machine machine{MachineConfig{}};
+  Pc machine{MachineConfig{}};
   Vga vga{machine};
 };
 

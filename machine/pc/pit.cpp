@@ -1,4 +1,4 @@
-#include "machine/core/pit.h"
+#include "machine/pc/pit.h"
 
 namespace machine {
 
@@ -6,14 +6,15 @@ namespace {
 
 using namespace platform::pc;
 
-constexpr Clocks kStopped = ~Clocks(0);
-
 }  // namespace
 
-Pit::Pit() : nextEdge_(kPitLargestDivisor) {}
+Pit::Pit(Machine& machine) : machine_(machine), nextEdge_(kPitLargestDivisor) {
+  machine_.Bus().Claim(kPitCounter0Port, kPitControlPort, this);
+  machine_.AddTimedDevice(this, Moment::kExact);
+}
 
 uint16_t Pit::CountAt(Clocks now) const {
-  if (nextEdge_ == kStopped || now < start_) return uint16_t(divisor_);
+  if (nextEdge_ == kNever || now < start_) return uint16_t(divisor_);
   // Mode 3 counts down by two twice per period; a plain count-down is close
   // enough for a program that reads the counter.
   uint32_t elapsed = uint32_t((now - start_) % divisor_);
@@ -57,8 +58,8 @@ void Pit::Out8(uint16_t port, uint8_t value, Clocks now) {
     c.readHigh = false;
     // A control word stops the counter until its new count is written.
     if (channel == 0) {
-      nextEdge_ = kStopped;
-      if (edgeListener_) edgeListener_();
+      nextEdge_ = kNever;
+      EdgeMoved();
     }
     return;
   }
@@ -80,7 +81,7 @@ void Pit::Out8(uint16_t port, uint8_t value, Clocks now) {
   divisor_ = count == 0 ? kPitLargestDivisor : count;
   start_ = now;
   nextEdge_ = now + divisor_;
-  if (edgeListener_) edgeListener_();
+  EdgeMoved();
 }
 
 std::string Pit::TraceNote(uint16_t port, bool write) const {
