@@ -59,24 +59,6 @@ void Extended(ChannelState& channel, uint8_t param) {
 
 }  // namespace
 
-// 9xx.
-void SampleOffset(ChannelState& channel, uint8_t param) {
-  if (profile.offsetWithoutMemory) {
-    uint16_t offset = uint16_t(param << 8);
-    if (offset >= channel.sampleEnd) offset = channel.sampleEnd == 0 ? 0 : uint16_t(channel.sampleEnd - 1);
-    channel.startOffset = offset;
-    return;
-  }
-  if (param) channel.offsetMemory = param;
-  uint16_t offset = uint16_t(channel.offsetMemory << 8);
-  if (offset < channel.playLength) {
-    channel.playLength = uint16_t(channel.playLength - offset);
-    channel.playOffset = uint16_t(channel.playOffset + offset);
-  } else {
-    channel.playLength = 2;
-  }
-}
-
 constinit const EffectTable<ChannelEffect> RowStartEffects(NoEffect, {
     {kTonePortamento, TonePortamento},
     {kVibrato, Vibrato},

@@ -33,10 +33,6 @@ Cell ReadCell(uint32_t position) {
   return protracker::DecodeCell(bytes);
 }
 
-bool IsExtended(const Cell& cell, uint8_t subCommand) {
-  return cell.effect == kExtended && SubCommandOf(cell.param) == subCommand;
-}
-
 // Positions past the order list's end (or its 128 entries).
 void StartPattern() {
   uint16_t length = moduleHeader.songLength;
@@ -75,18 +71,6 @@ void StartChannel(ChannelState& channel, const Cell& cell) {
   if (cell.period != 0) NoteSetUp(channel, cell);
   if (RowStartRefreshes(cell)) Play(channel, channel.period);
   RowStartEffects[cell.effect](channel, cell.param);
-}
-
-// ProTracker's tone portamento target: the cell's note in the channel's
-// finetune row, by its scan (one note lower for negative finetunes).
-void SetTonePortamento(ChannelState& channel, uint16_t cellPeriod) {
-  uint16_t n = 0;
-  while (n < kNotesPerRow && cellPeriod < PeriodTable[channel.finetuneRow][n]) ++n;
-  if (n == kNotesPerRow) n = kHighestNote;
-  if ((channel.finetuneRow & 8) && n > 0) --n;
-  channel.portaTarget = PeriodTable[channel.finetuneRow][n];
-  channel.tonePortaUp = channel.portaTarget < channel.period ? 1 : 0;
-  if (channel.portaTarget == channel.period) channel.portaTarget = 0;
 }
 
 // After a row start's tick: the next row, the repeats of a pattern delay, a
@@ -163,62 +147,6 @@ void StartRow() {
       StartChannel(channels[c], ReadCell(rowAt + uint32_t(c) * protracker::kCellBytes));
   }
   EndRowTick();
-}
-
-void SampleSetUp(ChannelState& channel, uint16_t sampleNumber) {
-  uint16_t s = uint16_t(sampleNumber - 1);
-  channel.prevSampleNum = channel.sampleNum;
-  channel.sampleNum = sampleNumber;
-  channel.volume = sampleTable.volume[s] > MaxVolume() ? MaxVolume() : sampleTable.volume[s];
-  channel.trigger = kTriggerSwap;
-  channel.sampleStart = sampleTable.dramStart[s];
-  // The finetune is a 4-bit value; PeriodTable has a row for each.
-  channel.finetuneRow = uint16_t(sampleTable.finetune[s] & 0x0F);
-  channel.voiceMode = 0;
-  channel.sampleEnd = sampleTable.length[s];
-  channel.loopStart = sampleTable.loopStart[s];
-  channel.loopLength = sampleTable.loopLength[s];
-  channel.loopEnd = 0;
-  if (channel.loopLength > 2) {
-    channel.voiceMode = platform::gf1::kLoop;
-    channel.loopEnd = uint16_t(channel.loopStart + channel.loopLength);
-    if (channel.loopEnd <= channel.sampleEnd) channel.sampleEnd = channel.loopEnd;
-  }
-  // ProTracker's play of the sample begins at its start and runs to the
-  // loop's end, or for a loop from the start (loopsAtOnce), through the
-  // whole sample first.
-  channel.playOffset = 0;
-  channel.playLength = channel.voiceMode && channel.loopStart != 0 ? channel.loopEnd : sampleTable.length[s];
-}
-
-void NoteSetUp(ChannelState& channel, const Cell& cell) {
-  if (!profile.finetuneCommandIgnored && IsExtended(cell, kSetFinetune)) channel.finetuneRow = uint16_t(cell.param & 0x0F);
-  const uint16_t period = PeriodTable[channel.finetuneRow][NoteOf(cell.period)];
-  if (profile.portamentoTargetKept) channel.portaTarget = period;
-  if (cell.effect == kTonePortamento || cell.effect == kTonePortamentoVolumeSlide) {
-    if (!profile.portamentoTargetKept) SetTonePortamento(channel, cell.period);
-    return;
-  }
-  if (IsExtended(cell, kNoteDelay)) {
-    if (!profile.noteDelayHoldsTheSetUp) {
-      channel.period = period;  // the card keeps its period until the note starts
-      return;
-    }
-    if (cell.param & 0x0F) {
-      channel.trigger = kTriggerNone;
-      return;
-    }
-  }
-  if (!profile.offsetWithoutMemory && cell.effect == kSampleOffset) SampleOffset(channel, cell.param);
-  StartNote(channel, period);
-}
-
-void StartNote(ChannelState& channel, uint16_t period) {
-  channel.period = period;
-  Play(channel, period);
-  if (!(channel.waveControl & 0x04)) channel.vibratoPos = 0;
-  if (!(channel.waveControl & 0x40)) channel.tremoloPos = 0;
-  Restart(channel);
 }
 
 }  // namespace player

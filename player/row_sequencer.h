@@ -42,7 +42,12 @@ void StartRow();
 void SampleSetUp(ChannelState& channel, uint16_t sampleNumber);
 void NoteSetUp(ChannelState& channel, const Cell& cell);
 // A note starts at `period`, with its vibrato and tremolo from the top.
+// (note_set_up.cpp, with the set-ups and 9xx)
 void StartNote(ChannelState& channel, uint16_t period);
+
+inline bool IsExtended(const Cell& cell, uint8_t subCommand) {
+  return cell.effect == kExtended && SubCommandOf(cell.param) == subCommand;
+}
 
 // Row-start effects by effect number, and the sub-commands of effect E at
 // the row start and on the later ticks (each looks at the tick's count).
