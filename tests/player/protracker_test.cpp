@@ -74,13 +74,17 @@ TEST_F(ProTracker, RowTimelines) {
     Lines rows;  // ms order row
   };
   const std::vector<Case> cases = {
-      // F20 at the first row start: ticks of 78.125 ms from the next tick, rows of 468.75 ms
-      // (the show's player takes 12 Hz: rows of 500 ms).
+      // F20 at the first row start: the tick that reads it keeps the old tempo's 882 frames
+      // (ProTracker's CIA timer counts down its running interval), the next ones 110,250 / 32
+      // = 3,445 frames: row 1 at 20 + (882 + 5 x 3,445) / 44.1 = 430.59 ms, then rows of
+      // 20,670 frames (468.71 ms): 899.30 ms. A moment past a whole millisecond is reported
+      // in that millisecond (the show's player takes 12 Hz: rows of 500 ms).
       {"tempo 32", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 0, 0, kSetSpeed, 0x20); }, "--seconds 1",
-       {{20, 0, 0}, {488, 0, 1}, {957, 0, 2}}},
-      // Tempo 150: ticks of 16.667 ms, rows of 100 ms.
+       {{20, 0, 0}, {430, 0, 1}, {899, 0, 2}}},
+      // Tempo 150: ticks of 735 frames from the second: 20 + (882 + 5 x 735) / 44.1 = 123.33 ms,
+      // then rows of 100 ms.
       {"tempo 150", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 0, 0, kSetSpeed, 150); }, "--seconds 0.35",
-       {{20, 0, 0}, {120, 0, 1}, {220, 0, 2}, {320, 0, 3}}},
+       {{20, 0, 0}, {123, 0, 1}, {223, 0, 2}, {323, 0, 3}}},
       // F00 ends the song at its row.
       {"F00", [](ModuleBuilder& b) { b.Cell(0, 2, 1, 0, 0, kSetSpeed, 0); }, "", {{20, 0, 0}, {140, 0, 1}, {260, 0, 2}}},
       // EE2: the row lasts three rows' time, its tick 0 repeated twice.
