@@ -34,9 +34,11 @@ bool ShowClockTick() {
 // card's 44,100 Hz frames it holds (as libopenmpt and libxmp render
 // it), at the first interrupt at or after it: the phase counts PIT clocks x
 // 44,100. A tempo that a tick sets lasts from the next tick on: ProTracker
-// writes the CIA timer's latch, and the running count ends first (libxmp
-// takes the new tempo for the running tick). The millisecond counter counts
-// milliseconds of the PIT's clock.
+// writes the CIA timer's latch, and the running count ends first (as
+// libopenmpt plays four-channel modules; libxmp takes the new tempo for the
+// running tick). The PC trackers that wrote modules of more channels set it
+// for the running tick, as both peers play those. The millisecond counter
+// counts milliseconds of the PIT's clock.
 bool ExactClockTick() {
   tickClock.msPhase += uint32_t(kPlayingDivisor) * 1000u;
   if (tickClock.msPhase >= kPitInputHz) {
@@ -44,7 +46,7 @@ bool ExactClockTick() {
     ++tickClock.msCounter;
   }
   tickClock.tickPhase += uint32_t(kPlayingDivisor) * kCardFrameRate;
-  uint32_t tick = TickFrames(tickClock.tickTempo) * kPitInputHz;
+  uint32_t tick = TickFrames(module.channelCount > 4 ? song.tempo : tickClock.tickTempo) * kPitInputHz;
   if (tickClock.tickPhase < tick) return false;
   tickClock.tickPhase -= tick;
   tickClock.tickTempo = song.tempo;
