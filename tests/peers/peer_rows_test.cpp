@@ -155,6 +155,7 @@ std::string Disagreement(const Timeline& a, const Timeline& b) {
 struct Module {
   std::string name, path;
 };
+void PrintTo(const Module& m, std::ostream* out) { *out << m.path; }
 
 // Where modplay and libopenmpt part, each explained in the test it names.
 const std::set<std::string> kExplainedApart = {

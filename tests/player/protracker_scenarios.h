@@ -40,6 +40,8 @@ struct RowScenario {
   }
 };
 
+inline void PrintTo(const RowScenario& s, std::ostream* out) { *out << s.name; }
+
 inline const std::vector<RowScenario>& RowScenarios() {
   using namespace player;
   static const std::vector<RowScenario> scenarios = {
