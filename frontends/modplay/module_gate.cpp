@@ -1,6 +1,8 @@
 #include "frontends/modplay/module_gate.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,10 +26,10 @@ std::string Duration(machine::Clocks clocks) {
   return text;
 }
 
-std::optional<machine::Clocks> LengthOf(const Options& options) {
+std::optional<machine::Clocks> LengthOf(const Options& options, machine::ProgramResult* result = nullptr) {
   std::string dosName;
   machine::MachineConfig config = ConfigFor(options, dosName);
-  return SongLength(config, RequestFor(options, dosName));
+  return SongLength(config, RequestFor(options, dosName), result);
 }
 
 std::string LengthText(const std::optional<machine::Clocks>& length) {
@@ -60,8 +62,15 @@ GateResult CheckModuleFile(const Options& options) {
   if (options.info) {
     for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout)))
       std::printf("%s\n", line.c_str());
-    std::printf("duration: %s as this player plays it\n", LengthText(LengthOf(options)).c_str());
-    result.exitCode = std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitPlayed : kExitWriteFailed;
+    machine::ProgramResult program;
+    std::optional<machine::Clocks> length = LengthOf(options, &program);
+    std::printf("duration: %s as this player plays it\n", LengthText(length).c_str());
+    // Why the program did not load it, if it says.
+    result.exitCode = length ? kExitPlayed : Finish(options, program, "");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "modplay: cannot write standard output: %s\n", std::strerror(errno));
+      result.exitCode = kExitWriteFailed;
+    }
     return result;
   }
   result.layout = std::move(check.layout);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "frontends/common/file_checks.h"
 #include "frontends/common/process_setup.h"
 #include "modplay_program/modplay_program.h"
 
@@ -82,9 +83,13 @@ int Finish(const Options& options, const machine::ProgramResult& program, const 
   int signal = stopSignal.load();
   switch (program.reason == machine::StopReason::kExited ? program.exitCode : 0) {
     case modplay_program::kExitPlayed: break;
-    case modplay_program::kExitCannotOpen:
-      std::fprintf(stderr, "modplay: cannot open %s\n", options.module.c_str());
+    case modplay_program::kExitCannotOpen: {
+      // The program knows only that DOS refused; the host's own open says why.
+      std::string why = frontend::NotARegularFile(options.module);
+      if (why.empty()) why = "the virtual PC's DOS could not open it";
+      std::fprintf(stderr, "modplay: cannot open %s: %s\n", options.module.c_str(), why.c_str());
       return kExitCannotOpen;
+    }
     case modplay_program::kExitNoMemory:
       std::fprintf(stderr, "modplay: %s needs more memory than DOS has free\n", options.module.c_str());
       return kExitNoMemory;
