@@ -1,6 +1,5 @@
 #include "frontends/brontile/frame_shot.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,24 +15,9 @@ std::string SaveFrameShot(const machine::Frame& frame, uint64_t retrace, std::st
   }
   char stem[40];
   std::snprintf(stem, sizeof stem, "brontile-%06llu", static_cast<unsigned long long>(retrace));
-  // Never over another file, nor through a link left there: each name is
-  // made anew or passed over.
   frontend::OutputFile out;
-  std::string why;
-  for (int n = 1; n <= kLastShotNumber; ++n) {
-    std::string name = std::string(stem) + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
-    why = out.Create((folder / name).string());
-    if (why != std::strerror(EEXIST)) break;
-  }
-  if (why == std::strerror(EEXIST)) {
-    error = std::string(stem) + ".png and -2 to -" + std::to_string(kLastShotNumber) + " are all taken in " +
-            folder.string();
-    return {};
-  }
-  if (!why.empty()) {
-    error = "cannot write " + out.Name() + ": " + why;
-    return {};
-  }
+  error = out.CreateNumbered((folder / stem).string(), ".png", kLastShotNumber);
+  if (!error.empty()) return {};
   error = frontend::WritePng(out, {frame.width, frame.height, frame.rgb});
   int closed = out.Close();
   if (error.empty() && closed != 0) error = "cannot write " + out.Name() + ": " + std::strerror(closed);

@@ -26,7 +26,8 @@ void BlockFile::Fail(int error) {
 }
 
 bool BlockFile::Flush() {
-  if (buffer_.empty() || !failure_.empty()) {
+  // After a stop signal found a stream not taking bytes, the rest is dropped.
+  if (buffer_.empty() || !failure_.empty() || out_.GaveUp()) {
     buffer_.clear();
     recordEnds_.clear();
     return failure_.empty();
@@ -45,7 +46,7 @@ bool BlockFile::Flush() {
   }
   // A gap (never made by the formats here) is filled with zeros.
   static const uint8_t kZeros[4096] = {};
-  while (failure_.empty() && out_.Length() < offset) {
+  while (failure_.empty() && !out_.GaveUp() && out_.Length() < offset) {
     int error = out_.Append(kZeros, size_t(std::min<int64_t>(offset - out_.Length(), sizeof kZeros)));
     if (error != 0) Fail(error);
   }

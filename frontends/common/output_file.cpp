@@ -77,6 +77,14 @@ std::string OutputFile::Create(const std::string& path) {
   return Finish(fd, true);
 }
 
+std::string OutputFile::CreateNumbered(const std::string& stem, const std::string& suffix, int last) {
+  const std::string taken = std::strerror(EEXIST);
+  std::string why = Create(stem + suffix);
+  for (int n = 2; n <= last && why == taken; ++n) why = Create(stem + "-" + std::to_string(n) + suffix);
+  if (why == taken) return stem + suffix + " and -2 to -" + std::to_string(last) + " are all taken";
+  return why.empty() ? why : "cannot write " + name_ + ": " + why;
+}
+
 std::string OutputFile::CreateTemporary(const std::string& prefix, const std::string& suffix) {
   std::string why;
   for (unsigned n = 0; n < 1000; ++n) {

@@ -38,6 +38,10 @@ class OutputFile {
   // Makes a new regular file that was not there (no link followed); why not,
   // or empty.
   std::string Create(const std::string& path);
+  // Makes a new regular file stem + suffix, or when that is taken the first
+  // of stem-2 + suffix to stem-last + suffix that is not (no link followed,
+  // nothing overwritten); a message saying why not, or empty.
+  std::string CreateNumbered(const std::string& stem, const std::string& suffix, int last);
   // Makes a new regular file named prefix, a part of its own, and suffix.
   std::string CreateTemporary(const std::string& prefix, const std::string& suffix);
   // Takes a descriptor of this run's own (a pipe to a child) as a stream.

@@ -139,7 +139,7 @@ int Main(int argc, char** argv) {
     std::vector<std::string> listed = modplay::ReadPlaylist(options.playlist, error);
     if (!error.empty()) {
       std::fprintf(stderr, "modplay: %s\n", error.c_str());
-      return modplay::kExitCannotOpen;
+      return modplay::stopSignal.load() != 0 ? 128 + modplay::stopSignal.load() : modplay::kExitCannotOpen;
     }
     options.modules.insert(options.modules.end(), listed.begin(), listed.end());
   }

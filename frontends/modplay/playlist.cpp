@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 
 #include "frontends/common/process_setup.h"
 
@@ -63,9 +63,10 @@ std::vector<std::string> ReadPlaylist(const std::string& path, std::string& erro
   }
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    line = Trimmed(line);
+  for (size_t at = 0; at < text.size();) {
+    size_t end = std::min(text.find('\n', at), text.size());
+    std::string line = Trimmed(text.substr(at, end - at));
+    at = end + 1;
     if (line.empty() || line[0] == '#') continue;
     std::filesystem::path entry(line);
     paths.push_back(entry.is_absolute() || folder.empty() ? entry.string() : (folder / entry).string());
