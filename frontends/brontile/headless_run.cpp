@@ -240,7 +240,7 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
     std::string why;
     if (WaitsForTheSong(events, step)) {
       std::string module = frontend::NotARegularFile("brontile.mod");
-      why = module.empty() ? ": the song had not got there" : ": the song never got there: brontile.mod: " + module;
+      why = module.empty() ? ": the song had not got there" : ": the song never got there: cannot read brontile.mod: " + module;
     }
     std::fprintf(stderr, "brontile: gave up after %.0f s of emulated time at step %d (%s)%s\n",
                  options.timeLimitSeconds, step, events.Describe(step).c_str(), why.c_str());

@@ -20,7 +20,8 @@ VideoEncoder::~VideoEncoder() { Abandon(); }
 std::string VideoEncoder::Check(bool& notInstalled) {
   ChildProcess probe;
   std::string why = probe.Start({"ffmpeg", "-loglevel", "quiet", "-version"}, -1, &notInstalled);
-  if (why.empty()) why = probe.Wait();
+  if (!why.empty()) return why;
+  why = probe.Wait();
   return why.empty() ? why : "ffmpeg does not run (" + why + ")";
 }
 

@@ -26,8 +26,12 @@ std::vector<std::string> Environment(const std::vector<std::string>& changes) {
     for (const std::string& c : changes) changed |= NameOf(c) == NameOf(*e);
     if (!changed) env.push_back(*e);
   }
-  for (const std::string& c : changes)
-    if (c.find('=') != std::string::npos) env.push_back(c);
+  // A later change of a name overrides an earlier one.
+  for (size_t i = 0; i < changes.size(); ++i) {
+    bool overridden = false;
+    for (size_t j = i + 1; j < changes.size(); ++j) overridden |= NameOf(changes[j]) == NameOf(changes[i]);
+    if (!overridden && changes[i].find('=') != std::string::npos) env.push_back(changes[i]);
+  }
   return env;
 }
 

@@ -20,7 +20,7 @@ enum class StandardOutput { kKept, kClosed, kReaderGone, kNonBlockingPipe, kDesc
 struct Program {
   std::vector<std::string> argv;
   std::string folder;            // the working folder; empty: this one
-  std::vector<std::string> env;  // "NAME=value" sets, "NAME" removes
+  std::vector<std::string> env;  // "NAME=value" sets, "NAME" removes; the last for a name counts
   std::string stdoutTo;           // a file for standard output; empty: kept in Outcome::out
   StandardOutput stdoutIs = StandardOutput::kKept;  // or closed, or a pipe whose reader has gone...
   int stdoutFd = -1;              // with kDescriptor: a file opened with >>, or left at its end
