@@ -1,9 +1,11 @@
 #include "frontends/common/process_setup.h"
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -39,16 +41,16 @@ int memoryExitCode = 1;
   std::fprintf(stderr, "%s: internal error: %s\n", programName, what);
   std::abort();
 }
-// A pipe whose read end turns readable at the first stop signal; its write
-// end is non-blocking, so a handler never waits on it.
-int wakeRead = -1, wakeWrite = -1;
+// A counter that turns readable at the first stop signal: one descriptor,
+// non-blocking, so a handler never waits on it.
+int wake = -1;
 
 void OnStopSignal(int signal) {
   int saved = errno;
   stopsReceived.fetch_add(1);
-  if (wakeWrite >= 0) {
-    char byte = 1;
-    [[maybe_unused]] ssize_t n = write(wakeWrite, &byte, 1);
+  if (wake >= 0) {
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(wake, &one, sizeof one);
   }
   if (stopCallback) stopCallback(signal);
   errno = saved;
@@ -68,13 +70,7 @@ void ReserveStandardStreams() {
 }
 
 void CatchStopSignals(void (*onStop)(int)) {
-  if (wakeRead < 0) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-      wakeRead = fds[0];
-      wakeWrite = fds[1];
-    }
-  }
+  if (wake < 0) wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   stopCallback = onStop;
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
@@ -99,6 +95,6 @@ int RunMain(const char* name, int outOfMemoryCode, int (*main)(int, char**), int
 
 unsigned StopSignalsReceived() { return stopsReceived.load(); }
 
-int StopSignalDescriptor() { return wakeRead; }
+int StopSignalDescriptor() { return wake; }
 
 }  // namespace frontend

@@ -75,7 +75,10 @@ std::string RunOutputs::Close(machine::Machine& m) {
   return traceFailure.empty() ? linesFailure : traceFailure;
 }
 
-int Finish(const Options& options, const machine::ProgramResult& program, const std::string& outputFailure) {
+std::string WhyModuleDoesNotOpen(const Options& options) { return frontend::NotARegularFile(options.module); }
+
+int Finish(const Options& options, const machine::ProgramResult& program, const std::string& outputFailure,
+           const std::string& openFailure) {
   if (program.reason == machine::StopReason::kFault) {
     std::fprintf(stderr, "modplay: the virtual PC stopped: %s\n", program.fault.c_str());
     return kExitFault;
@@ -85,7 +88,7 @@ int Finish(const Options& options, const machine::ProgramResult& program, const 
     case modplay_program::kExitPlayed: break;
     case modplay_program::kExitCannotOpen: {
       // The program knows only that DOS refused; the host's own open says why.
-      std::string why = frontend::NotARegularFile(options.module);
+      std::string why = openFailure.empty() ? WhyModuleDoesNotOpen(options) : openFailure;
       if (why.empty()) why = "the virtual PC's DOS could not open it";
       std::fprintf(stderr, "modplay: cannot open %s: %s\n", options.module.c_str(), why.c_str());
       return kExitCannotOpen;

@@ -84,6 +84,7 @@ int RenderWav(const Options& options, int songLength) {
   // A song that never started (the module did not load, a stop signal
   // came first) leaves no file of its own: only one that was there before,
   // holding a whole WAV of nothing.
+  std::string openFailure = song.Started() ? "" : WhyModuleDoesNotOpen(options);
   std::string failure;
   if (song.Started()) failure = wav.Close();
   else wav.Discard();
@@ -91,7 +92,7 @@ int RenderWav(const Options& options, int songLength) {
   if (failure.empty()) failure = textFailure;
   progress.Finish();
   if (!options.quiet) TellClipping(options, output);
-  return Finish(options, pc.machine.Result(), failure);
+  return Finish(options, pc.machine.Result(), failure, openFailure);
 }
 
 }  // namespace modplay

@@ -629,4 +629,66 @@ TEST_F(ModplayCli, ASecondRenderIntoAFileBeingWrittenIsRefused) {
   EXPECT_EQ(wav.dataBytes, wav.fileBytes - 44);
 }
 
+
+// What modplay says names the real reason in one line of its own: the
+// host's errno where DOS only knows it could not open, standard output's
+// failure, the host running out of memory; a playlist line is its path,
+// without a byte-order mark or blanks around it.
+TEST_F(ModplayCli, EveryMessageNamesTheRealReasonInOneLine) {
+  frontend_test::WriteFile(Path("list.m3u"), "\xEF\xBB\xBFsong.mod  \t\r\n");
+  // One line of 15 MB: more than the memory left under the limit below.
+  frontend_test::WriteFile(Path("huge.m3u"), std::string(15 << 20, 'a'));
+  struct Case {
+    const char* name;
+    std::vector<std::string> argv;
+    const char* stdoutTo;  // empty: kept
+    bool stdoutClosed;
+    int exitCode;
+    std::string says;      // the whole of standard error
+  };
+  const std::string m = MODPLAY_PROGRAM;
+  const Case cases[] = {
+      {"-o - to a full device", {m, "song.mod", "--seconds", "1", "-o", "-"}, "/dev/full", false, 5,
+       "modplay: cannot write standard output: No space left on device; the run stopped there\n"},
+      {"--info to a full device", {m, "song.mod", "--info"}, "/dev/full", false, 5,
+       "modplay: cannot write standard output: No space left on device\n"},
+      {"--info to a closed standard output", {m, "song.mod", "--info"}, "", true, 5,
+       "modplay: cannot write standard output: Bad file descriptor\n"},
+      {"a playlist's mark and blanks", {m, "--playlist", "list.m3u", "--seconds", "1", "--wav", "out.wav"}, "", false,
+       0, ""},
+      {"the host out of memory", frontend_test::WithLimit("-v", 20000, {m, "--playlist", "huge.m3u", "--info"}), "",
+       false, 8, "modplay: out of memory\n"},
+  };
+  for (const Case& c : cases) {
+    Program p = ModplayProgram({});
+    p.argv = c.argv;
+    if (c.stdoutTo[0]) p.stdoutTo = c.stdoutTo;
+    if (c.stdoutClosed) p.stdoutIs = frontend_test::StandardOutput::kClosed;
+    Outcome o = frontend_test::Run(p);
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.name << ": " << o.err;
+    EXPECT_EQ(o.err, c.says) << c.name;
+  }
+  // Too few descriptors, at every count where the program starts: when the
+  // module cannot be opened, the reason is the host's.
+  for (int descriptors = 4; descriptors <= 8; ++descriptors) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"song.mod", "--seconds", "1", "--wav", "out.wav"},
+          std::vector<std::string>{"song.mod", "--info"}}) {
+      std::vector<std::string> argv = {m};
+      argv.insert(argv.end(), args.begin(), args.end());
+      Program p = ModplayProgram({});
+      p.argv = frontend_test::WithLimit("-n", descriptors, argv);
+      Outcome o = frontend_test::Run(p);
+      std::string shown = std::to_string(descriptors) + " descriptors, " + args.back();
+      if (o.exitCode == 0) {
+        EXPECT_EQ(o.err, "") << shown;
+        EXPECT_EQ(o.out.find("unknown"), std::string::npos) << shown << ": " << o.out;
+        continue;
+      }
+      EXPECT_EQ(o.exitCode, 1) << shown << ": " << o.err;
+      EXPECT_EQ(o.err, "modplay: cannot open song.mod: Too many open files\n") << shown;
+    }
+  }
+}
+
 }  // namespace
