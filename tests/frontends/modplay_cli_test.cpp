@@ -668,9 +668,12 @@ TEST_F(ModplayCli, EveryMessageNamesTheRealReasonInOneLine) {
     EXPECT_EQ(o.exitCode, c.exitCode) << c.name << ": " << o.err;
     EXPECT_EQ(o.err, c.says) << c.name;
   }
-  // Too few descriptors, at every count where the program starts: when the
-  // module cannot be opened, the reason is the host's.
-  for (int descriptors = 4; descriptors <= 8; ++descriptors) {
+  // Too few descriptors, at every count where the program starts (below it
+  // the system's loader fails, exit code 127; how many the test's own
+  // parent leaves open differs): when the module cannot be opened, the
+  // reason is the host's.
+  int told = 0;
+  for (int descriptors = 4; descriptors <= 12; ++descriptors) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"song.mod", "--seconds", "1", "--wav", "out.wav"},
           std::vector<std::string>{"song.mod", "--info"}}) {
@@ -680,6 +683,7 @@ TEST_F(ModplayCli, EveryMessageNamesTheRealReasonInOneLine) {
       p.argv = frontend_test::WithLimit("-n", descriptors, argv);
       Outcome o = frontend_test::Run(p);
       std::string shown = std::to_string(descriptors) + " descriptors, " + args.back();
+      if (o.exitCode == 127) continue;
       if (o.exitCode == 0) {
         EXPECT_EQ(o.err, "") << shown;
         EXPECT_EQ(o.out.find("unknown"), std::string::npos) << shown << ": " << o.out;
@@ -687,8 +691,10 @@ TEST_F(ModplayCli, EveryMessageNamesTheRealReasonInOneLine) {
       }
       EXPECT_EQ(o.exitCode, 1) << shown << ": " << o.err;
       EXPECT_EQ(o.err, "modplay: cannot open song.mod: Too many open files\n") << shown;
+      ++told;
     }
   }
+  EXPECT_GT(told, 0) << "no count of descriptors was too few";
 }
 
 }  // namespace
