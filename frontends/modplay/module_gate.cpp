@@ -10,6 +10,7 @@
 #include "frontends/module_info/module_head.h"
 #include "frontends/modplay/run_common.h"
 #include "frontends/modplay/song_length.h"
+#include "modplay_program/modplay_program.h"
 
 namespace modplay {
 
@@ -67,8 +68,13 @@ GateResult CheckModuleFile(const Options& options) {
     machine::ProgramResult program;
     std::optional<machine::Clocks> length = LengthOf(options, &program);
     std::printf("duration: %s as this player plays it\n", LengthText(length).c_str());
-    // Why the program did not load it, if it says.
-    result.exitCode = length ? kExitPlayed : Finish(options, program, "");
+    // The program could not open the module, or DOS has not the memory
+    // for it: the run ends as a render would, saying why. Any other end
+    // leaves the length unknown.
+    bool unopened = program.reason == machine::StopReason::kExited &&
+                    (program.exitCode == modplay_program::kExitCannotOpen ||
+                     program.exitCode == modplay_program::kExitNoMemory);
+    result.exitCode = !length && unopened ? Finish(options, program, "") : kExitPlayed;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "modplay: cannot write standard output: %s\n", std::strerror(errno));
       result.exitCode = kExitWriteFailed;
