@@ -31,6 +31,7 @@
 #include "machine/vga/retrace_timing.h"
 #include "platform/runtime.h"
 #include "show/show.h"
+#include "show/show_steps.h"
 
 namespace {
 
@@ -104,9 +105,9 @@ std::string FramePath(const std::string& dir, uint64_t n) {
   return dir + name;
 }
 
-// A step that waits for the song to reach a position.
-bool WaitsForTheSong(const ShowEvents& events, int step) {
-  return events.Describe(step).rfind("wait for", 0) == 0;
+// A step (1 for the first) that waits for the song to reach a position.
+bool WaitsForTheSong(int step) {
+  return step >= 1 && step <= kShowStepCount && kShowSteps[step - 1].action == StepAction::kWaitForPosition;
 }
 
 }  // namespace
@@ -238,7 +239,7 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
   if (result.reason == machine::StopReason::kTimeLimit) {
     int step = events.LastStep() + 1;
     std::string why;
-    if (WaitsForTheSong(events, step)) {
+    if (WaitsForTheSong(step)) {
       std::string module = frontend::NotARegularFile("brontile.mod");
       why = module.empty() ? ": the song had not got there" : ": the song never got there: cannot read brontile.mod: " + module;
     }

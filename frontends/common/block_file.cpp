@@ -1,11 +1,33 @@
 #include "frontends/common/block_file.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace frontend {
+
+namespace {
+
+constexpr int64_t kReserveBytes = 4 << 20;
+
+// Where reserving ahead pays: ext4 allocates each block of a plain write on
+// its own. (tmpfs, on the contrary, fills a reserved page before it is
+// written, and the write costs more.)
+bool ReservingPays(int fd) {
+  struct stat file;
+  struct statfs system;
+  return fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && fstatfs(fd, &system) == 0 &&
+         system.f_type == EXT4_SUPER_MAGIC;
+}
+
+}  // namespace
 
 BlockFile::~BlockFile() { Close(); }
 
@@ -18,11 +40,23 @@ std::string BlockFile::Open(const std::string& path) {
   buffer_.clear();
   recordEnds_.clear();
   bufferAt_ = pos_ = length_ = wholeOnDisk_ = 0;
+  reserving_ = ReservingPays(out_.Descriptor());
+  reserved_ = 0;
   return {};
 }
 
 void BlockFile::Fail(int error) {
   if (failure_.empty()) failure_ = std::strerror(error);
+}
+
+// A reservation that fails (a full disk, say) ends reserving, what it got
+// kept until Close: the writes then meet the failure themselves, and
+// report it.
+void BlockFile::ReserveUpTo(int64_t end) {
+  while (reserving_ && reserved_ < end) {
+    if (fallocate(out_.Descriptor(), FALLOC_FL_KEEP_SIZE, reserved_, kReserveBytes) != 0) reserving_ = false;
+    reserved_ += kReserveBytes;
+  }
 }
 
 bool BlockFile::Flush() {
@@ -32,6 +66,7 @@ bool BlockFile::Flush() {
     recordEnds_.clear();
     return failure_.empty();
   }
+  ReserveUpTo(bufferAt_ + int64_t(buffer_.size()));
   const uint8_t* at = buffer_.data();
   int64_t offset = bufferAt_, end = bufferAt_ + int64_t(buffer_.size());
   // Bytes the output already holds are rewritten, where it can be.
@@ -98,6 +133,12 @@ bool BlockFile::Overwrite(int64_t offset, const void* data, size_t bytes) {
 void BlockFile::Close() {
   if (!out_.IsOpen()) return;
   Flush();
+  // Cutting the file to its own size frees the blocks reserved past it (a
+  // file that will not be cut keeps them; what it holds is whole).
+  struct stat file;
+  if (reserved_ > 0 && fstat(out_.Descriptor(), &file) == 0) ftruncate(out_.Descriptor(), file.st_size);
+  reserving_ = false;
+  reserved_ = 0;
   int error = out_.Close();
   if (error != 0) Fail(error);
 }

@@ -50,6 +50,8 @@ class OutputFile {
   const std::string& Name() const { return name_; }
   const std::string& Path() const { return path_; }
   const struct stat& Status() const { return status_; }
+  // For the file system's own calls (reserving blocks); -1 when closed.
+  int Descriptor() const { return fd_; }
 
   bool Regular() const { return S_ISREG(status_.st_mode); }
   // A regular file whose earlier bytes can be written again.
