@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -77,9 +79,16 @@ std::string DeviceError(const SdlFunctions& sdl) {
 
 SdlAudio::~SdlAudio() {
   if (device_) Sdl(nullptr)->closeAudioDevice(device_);
+  if (taken_ >= 0) close(taken_);
 }
 
-std::string SdlAudio::Open() {
+void SdlAudio::Drain() {
+  uint64_t count;
+  if (taken_ >= 0 && read(taken_, &count, sizeof count) < 0) {
+  }
+}
+
+std::string SdlAudio::Open(int frames) {
   std::string error;
   const SdlFunctions* sdl = Sdl(&error);
   if (!sdl) return error;
@@ -89,10 +98,11 @@ std::string SdlAudio::Open() {
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = kDeviceFrames;
+  want.samples = uint16_t(frames);
   want.callback = &SdlAudio::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
+  if (taken_ < 0) taken_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   device_ = sdl->openAudioDevice(nullptr, 0, &want, &have, 0);
   if (!device_) return DeviceError(*sdl);
   bufferFrames_ = have.samples;
@@ -140,6 +150,9 @@ void SdlAudio::Callback(void* self, uint8_t* stream, int bytes) {
   audio->takenBefore_ = before;
   audio->takenAfter_ = audio->ring_.Taken();
   audio->calledAt_ = std::chrono::steady_clock::now();
+  uint64_t one = 1;
+  if (audio->taken_ >= 0 && write(audio->taken_, &one, sizeof one) < 0) {
+  }
 }
 
 void QuitSdl() {

@@ -9,6 +9,7 @@
 #include "frontends/common/output_file.h"
 #include "frontends/common/process_setup.h"
 #include "frontends/common/sdl_audio.h"
+#include "frontends/modplay/file_walk.h"
 #include "frontends/modplay/module_gate.h"
 #include "frontends/modplay/options.h"
 #include "frontends/modplay/playlist.h"
@@ -145,19 +146,16 @@ int main(int argc, char** argv) {
   }
   modplay::CatchStopSignals();
   // Each file in turn; a file that cannot be played is told and passed over,
-  // and the exit code is the last such file's.
+  // and the exit code is the last such file's, or 0 when q ends the list.
   int code = modplay::kExitPlayed;
-  for (size_t i = 0; i < options.modules.size() && modplay::stopSignal.load() == 0;) {
-    options.module = options.modules[i];
+  for (modplay::FileWalk walk(options.modules.size()); !walk.Over() && modplay::stopSignal.load() == 0;) {
+    options.module = options.modules[walk.At()];
     modplay::FileStep step;
     int result = PlayModule(options, render, step);
     if (result != modplay::kExitPlayed) code = result;
-    if (step == modplay::FileStep::kQuit || result >= 128 || result == modplay::kExitWriteFailed) break;
-    if (step == modplay::FileStep::kPrevious) {
-      if (i > 0) --i;
-    } else {
-      ++i;
-    }
+    if (result >= 128 || result == modplay::kExitWriteFailed) break;
+    walk.After(step, result == modplay::kExitPlayed);
+    if (walk.Quit() && result == modplay::kExitPlayed) code = modplay::kExitPlayed;
   }
   frontend::QuitSdl();
   return code;

@@ -24,14 +24,11 @@ std::string Duration(machine::Clocks clocks) {
   return text;
 }
 
-std::optional<machine::Clocks> LengthOf(const Options& options) {
+// The whole pass, given up at a stop signal.
+SongTimes LengthOf(const Options& options) {
   std::string dosName;
   machine::MachineConfig config = ConfigFor(options, dosName);
-  return SongLength(config, RequestFor(options, dosName));
-}
-
-std::string LengthText(const std::optional<machine::Clocks>& length) {
-  return length ? Duration(*length) : std::string("unknown (the module does not load)");
+  return SongLength(config, RequestFor(options, dosName), [] { return stopSignal.load() != 0; });
 }
 
 }  // namespace
@@ -52,6 +49,13 @@ GateResult CheckModuleFile(const Options& options) {
     result.exitCode = kExitNotAModule;
     return result;
   }
+  // The program would start past the list's end and stop at its first row.
+  if (options.startOrder >= check.layout->songLength) {
+    std::fprintf(stderr, "modplay: %s: --start %d is past the end of the song's order list (its last entry is %d)\n",
+                 Name(options).c_str(), options.startOrder, int(check.layout->songLength) - 1);
+    result.exitCode = kExitUsage;
+    return result;
+  }
   if (!check.warning.empty() && !options.quiet)
     std::fprintf(stderr, "modplay: %s: %s\n", Name(options).c_str(), check.warning.c_str());
   if (options.verbose && !options.info)
@@ -60,7 +64,13 @@ GateResult CheckModuleFile(const Options& options) {
   if (options.info) {
     for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout)))
       std::printf("%s\n", line.c_str());
-    std::printf("duration: %s as this player plays it\n", LengthText(LengthOf(options)).c_str());
+    SongTimes times = LengthOf(options);
+    if (times.stopped) {
+      result.exitCode = 128 + stopSignal.load();
+      return result;
+    }
+    std::printf("duration: %s%s\n", LengthText(times.length, options.loop && options.seconds == 0).c_str(),
+                times.length ? " as this player plays it" : "");
     result.exitCode = std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitPlayed : kExitWriteFailed;
     return result;
   }
@@ -68,17 +78,17 @@ GateResult CheckModuleFile(const Options& options) {
   return result;
 }
 
-SongFacts FactsOf(const Options& options, const GateResult& gate) {
-  SongFacts facts;
-  facts.layout = gate.layout;
-  facts.length = LengthOf(options);
-  return facts;
+SongFacts FactsOf(const Options&, const GateResult& gate) { return SongFacts{gate.layout}; }
+
+std::string LengthText(const std::optional<machine::Clocks>& length, bool endless) {
+  if (!length) return "unknown (the module does not load)";
+  if (endless) return "without end (--loop), a round " + Duration(*length);
+  return Duration(*length);
 }
 
-void TellModule(const Options& options, const module_info::ModuleLayout& layout,
-                const std::optional<machine::Clocks>& length) {
+void TellModule(const Options& options, const module_info::ModuleLayout& layout, const std::string& length) {
   std::fprintf(stderr, "modplay: %s: \"%s\", %s, %s\n", Name(options).c_str(), layout.title.c_str(),
-               module_info::FormatName(layout).c_str(), LengthText(length).c_str());
+               module_info::FormatName(layout).c_str(), length.c_str());
 }
 
 }  // namespace modplay
