@@ -60,8 +60,7 @@ void LiveSound::Wait(const DeviceWait& wait, bool& watchFd) {
 
 void LiveSound::RunProgram(machine::Machine& machine, const std::function<void()>& between, const DeviceWait* wait) {
   NoteSpanEnd(machine.Now());
-  audio_.Start();
-  bool watchFd = true;
+  bool watchFd = true, started = false;
   while (machine.Running()) {
     if (!paused_) {
       machine::Clocks now = machine.Now();
@@ -73,6 +72,10 @@ void LiveSound::RunProgram(machine::Machine& machine, const std::function<void()
       while (spanEnds_.size() > 2 && spanEnds_[1].frames + 2 * uint64_t(audio_.BufferFrames()) < taken)
         spanEnds_.pop_front();
     }
+    // The device starts once the ring holds the first of the sound: it takes
+    // a whole buffer at once.
+    if (!started) audio_.Start();
+    started = true;
     between();
     if (!machine.Running()) break;
     if (wait && audio_.IsOpen()) {

@@ -131,6 +131,7 @@ size_t SdlAudio::TakeFrames(int16_t* samples, size_t frames) {
   if (paused) wanted = std::min(frames, size_t(std::ceil(gain_ / step)));
   if (wanted > 0) ring_.Read(samples, wanted);
   std::fill(samples + 2 * wanted, samples + 2 * frames, int16_t(0));
+  if (gain_ == target && target == 1.0) return wanted;  // at full volume, as they are
   for (size_t i = 0; i < wanted; ++i) {
     gain_ = gain_ < target ? std::min(target, gain_ + step) : std::max(target, gain_ - step);
     if (gain_ == 1.0) continue;

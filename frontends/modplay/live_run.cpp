@@ -21,9 +21,11 @@ namespace modplay {
 namespace {
 
 constexpr int kChannels = 8;
-// The device's buffer: it takes this many frames at a wake (46 ms), so that
-// the run wakes about 22 times a second for sound.
-constexpr int kDeviceFrames = 2048;
+// The device's buffer: it takes this many frames (139 ms) at a time, so that
+// the run wakes about 7 times a second for sound and the sound library's
+// thread about 21. The peers keep as much queued on the same server (xmp
+// 134 ms, openmpt123 140 ms); a smaller buffer costs wake-ups and CPU.
+constexpr int kDeviceFrames = 6144;
 constexpr auto kStatusEvery = std::chrono::milliseconds(200);
 
 // What the keys ask of a run beyond the controls: an end, or a start elsewhere.

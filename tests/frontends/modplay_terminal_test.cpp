@@ -333,7 +333,7 @@ TEST_F(ModplayTerminal, MuteSilencesExactlyThatChannel) {
     std::vector<std::string> lines = StatusLines();
     return !lines.empty() && ChannelField(lines.back()).substr(0, 1) == "m";
   })) << shown_;
-  size_t mutedFrom = SoundFrames() + 4410;  // past what the device still held
+  size_t mutedFrom = SoundFrames() + 17640;  // past what the ring and the device still held: 0.4 s
   ASSERT_TRUE(ReadUntil([&](const std::string&) { return SoundFrames() > mutedFrom + 22050; }));
   Type("q");
   ReadToTheEnd();
