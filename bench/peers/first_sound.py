@@ -51,6 +51,10 @@ REAL_MODULES = {"tecnoballz-data": "/usr/share/games/tecnoballz/musics/*.mod",
                 "circuslinux-data": "/usr/share/games/circuslinux/data/music/*.mod"}
 
 
+class Refused(Exception):
+    """modplay does not play the module."""
+
+
 def first_loud_frame(data):
     """Index of the first frame with a sample at -40 dBFS or louder, or None."""
     samples = array.array("h", data[:len(data) // FRAME_BYTES * FRAME_BYTES])
@@ -63,7 +67,10 @@ def first_loud_frame(data):
 def song_lead_ms(modplay, module, work):
     """Milliseconds from the song's start to its first sample at -40 dBFS, from a render."""
     wav = os.path.join(work, "lead.wav")
-    subprocess.run([modplay, "-q", "--seconds", "1", "-o", wav, module], check=True, stdin=subprocess.DEVNULL)
+    render = subprocess.run([modplay, "-q", "--seconds", "1", "-o", wav, module], stdin=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+    if render.returncode != 0:
+        raise Refused(render.stderr.strip())
     with open(wav, "rb") as f:
         data = f.read()[44:]
     frame = first_loud_frame(data)
@@ -149,7 +156,11 @@ def main():
     at_once = []
     with tempfile.TemporaryDirectory() as work:
         for module in modules:
-            lead = song_lead_ms(modplay, module, work)
+            try:
+                lead = song_lead_ms(modplay, module, work)
+            except Refused as refusal:
+                print("%-34s  not played: %s" % (os.path.basename(module)[:33], refusal))
+                continue
             if lead is None:
                 print("%-34s  silent for its first second: left out" % os.path.basename(module)[:33])
                 continue

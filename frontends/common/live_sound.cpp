@@ -7,6 +7,30 @@
 
 namespace frontend {
 
+LiveSound::~LiveSound() {
+  if (preparing_.joinable()) preparing_.join();
+}
+
+void LiveSound::Prepare() {
+  if (!preparing_.joinable()) preparing_ = std::thread([this] { prepareError_ = audio_.Prepare(); });
+}
+
+std::string LiveSound::Open(int frames) {
+  if (preparing_.joinable()) {
+    preparing_.join();
+    if (!prepareError_.empty()) return prepareError_;
+  }
+  return audio_.Open(frames);
+}
+
+void LiveSound::Prime(machine::Machine& machine, int frames) {
+  NoteSpanEnd(machine.Now());
+  size_t queued = QueuedFor(frames), fill = ring_.Fill();
+  if (fill < queued && machine.Running())
+    machine.RunUntil(machine.Now() + machine::Clocks(queued - fill) * machine::kPitHz / SdlAudio::kRate);
+  NoteSpanEnd(machine.Now());
+}
+
 machine::Clocks LiveSound::Target(machine::Clocks now) {
   if (audio_.IsOpen()) {
     size_t fill = ring_.Fill();

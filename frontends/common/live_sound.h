@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "frontends/common/audio_ring.h"
 #include "frontends/common/sdl_audio.h"
@@ -26,9 +27,18 @@ class LiveSound : public machine::AudioSink {
   // buffer at a time.
   static constexpr size_t kQueuedFrames = 768;
 
+  ~LiveSound();
+
   // Opens the sound device, with a buffer of about `frames`; returns an
-  // error message, empty on success.
-  std::string Open(int frames = SdlAudio::kDeviceFrames) { return audio_.Open(frames); }
+  // error message, empty on success. Prepared first, the slow part of it
+  // has run beside the caller's own work.
+  std::string Open(int frames = SdlAudio::kDeviceFrames);
+  // Begins the device's preparation (SdlAudio::Prepare) on a thread of its own.
+  void Prepare();
+  // Before Open: runs the machine's started program until the ring holds
+  // what a device of `frames` takes at its start, so that its first buffer
+  // is sound and not the silence of a device waiting for it.
+  void Prime(machine::Machine& machine, int frames);
   bool IsOpen() const { return audio_.IsOpen(); }
   uint64_t Underruns() const { return ring_.Underruns(); }
 
@@ -64,16 +74,19 @@ class LiveSound : public machine::AudioSink {
  private:
   // Where the program may run to now.
   machine::Clocks Target(machine::Clocks now);
-  // Frames the ring is kept filled to.
-  size_t Queued() const {
-    return kQueuedFrames + size_t(std::max(audio_.BufferFrames() - SdlAudio::kDeviceFrames, 0));
+  // Frames the ring is kept filled to with a device buffer of `frames`.
+  static size_t QueuedFor(int frames) {
+    return kQueuedFrames + size_t(std::max(frames - SdlAudio::kDeviceFrames, 0));
   }
+  size_t Queued() const { return QueuedFor(audio_.BufferFrames()); }
   void Wait(const DeviceWait& wait, bool& watchFd);
   // After a span: the ring holds the card's frames up to this moment.
   void NoteSpanEnd(machine::Clocks now);
 
   AudioRing ring_{44100};
   SdlAudio audio_{ring_};
+  std::thread preparing_;
+  std::string prepareError_;
   bool paused_ = false;
   std::optional<std::chrono::steady_clock::time_point> hostStart_;
   machine::Clocks emulatedStart_ = 0;

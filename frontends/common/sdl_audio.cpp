@@ -88,12 +88,19 @@ void SdlAudio::Drain() {
   }
 }
 
-std::string SdlAudio::Open(int frames) {
+std::string SdlAudio::Prepare() {
   std::string error;
   const SdlFunctions* sdl = Sdl(&error);
   if (!sdl) return error;
   QuietAlsa();
   if (!sdl->wasInit(SDL_INIT_AUDIO) && sdl->initSubSystem(SDL_INIT_AUDIO) != 0) return DeviceError(*sdl);
+  return {};
+}
+
+std::string SdlAudio::Open(int frames) {
+  std::string error = Prepare();
+  if (!error.empty()) return error;
+  const SdlFunctions* sdl = Sdl(nullptr);
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;

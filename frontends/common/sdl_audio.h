@@ -22,9 +22,15 @@ class SdlAudio {
   explicit SdlAudio(AudioRing& ring) : ring_(ring) {}
   ~SdlAudio();
 
-  // Opens the default device with a buffer of about `frames`; returns an
-  // error message, empty on success. The sound libraries' own complaints
-  // are kept out of standard error; the last of them ends the message.
+  // Loads SDL2 and starts its audio, the slow part of opening a device
+  // (libraries, the sound server's connection); may run on a thread of its
+  // own, before Open. Returns an error message, empty on success.
+  std::string Prepare();
+  // Opens the default device, paused, with a buffer of about `frames`;
+  // returns an error message, empty on success. The sound libraries' own
+  // complaints are kept out of standard error; the last of them ends the
+  // message. A device opened plays silence until Start: open it when the
+  // sound is ready.
   std::string Open(int frames = kDeviceFrames);
   void Start();
   bool IsOpen() const { return device_ != 0; }

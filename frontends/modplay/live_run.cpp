@@ -114,12 +114,9 @@ int PlayLive(const Options& options, const SongFacts& facts, FileStep& step) {
   machine::MachineConfig config = ConfigFor(options, dosName);
   ProgramRequest request = RequestFor(options, dosName);
   BackgroundLength length(config, request);
+  // The sound library loads while the program loads the module.
   frontend::LiveSound sound;
-  std::string error = sound.Open(kDeviceFrames);
-  if (!error.empty()) {
-    std::fprintf(stderr, "modplay: no sound device (%s); --wav renders to a file instead\n", error.c_str());
-    return kExitNoSoundDevice;
-  }
+  sound.Prepare();
   std::optional<Terminal> terminal;
   if (Terminal::Interactive()) terminal.emplace();
   bool showStatus = terminal && !options.quiet;
@@ -147,6 +144,15 @@ int PlayLive(const Options& options, const SongFacts& facts, FileStep& step) {
     programRequest.startOrder = startAt;
     ProgramSession session(pc.machine, programRequest);
     std::vector<SongEvent> early = LoadAhead(pc, session, output);
+    if (first) {
+      sound.Prime(pc.machine, kDeviceFrames);
+      std::string error = sound.Open(kDeviceFrames);
+      if (!error.empty()) {
+        if (terminal) terminal->Finish();
+        std::fprintf(stderr, "modplay: no sound device (%s); --wav renders to a file instead\n", error.c_str());
+        return kExitNoSoundDevice;
+      }
+    }
     Request asked;
     auto shown = std::chrono::steady_clock::now() - kStatusEvery;
     sound.RunProgram(
