@@ -5,18 +5,15 @@
 #include "modplay_program/module_verdict.h"
 #include "modplay_program/song_watch.h"
 #include "platform/dos.h"
-#include "platform/ports.h"
 #include "platform/runtime.h"
 #include "player/module_loader.h"
 #include "player/player.h"
 #include "player/player_state.h"
+#include "player/profile.h"
 
 namespace modplay_program {
 
 namespace {
-
-constexpr uint16_t kInputStatusPort = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
 
 platform::ExitProc previousExit;
 
@@ -24,15 +21,6 @@ platform::ExitProc previousExit;
 void StopPlayerAtExit() {
   player::PlayerStop();
   platform::SetExitProc(previousExit);
-}
-
-// The foreground idles as a DOS program does, on the VGA's retrace: on the
-// virtual PC the poll lets time pass to the next change.
-void WaitRetrace() {
-  while (platform::In8(kInputStatusPort) & kVerticalRetrace) {
-  }
-  while (!(platform::In8(kInputStatusPort) & kVerticalRetrace)) {
-  }
 }
 
 char* PutDecimal(char* out, uint32_t value) {
@@ -73,7 +61,7 @@ void Say(const char* message, const char* name) {
 
 // The module check before the player loads the file: what it refuses ends
 // the program, sample data cut short is told and played.
-void CheckModuleFile(const char* file) {
+void CheckModuleFile(const char* file, bool protracker) {
   platform::DosResult open = platform::DosOpen(file, platform::kDosReadOnly);
   if (open.error) return;  // the loader tells
   static uint8_t header[kHeader31Bytes];
@@ -82,7 +70,8 @@ void CheckModuleFile(const char* file) {
   platform::DosResult read = platform::DosReadData(open.value, header, kHeader31Bytes);
   platform::DosClose(open.value);
   if (end.error || read.error) return;
-  Verdict verdict = JudgeModule(header, end.position);
+  Verdict verdict =
+      JudgeModule(header, end.position, protracker ? protracker::kAllSignatures : protracker::kShowSignatures);
   switch (verdict.kind) {
     case kVerdictPlays: break;
     case kVerdictEmpty: Fail("empty file: ", file, kExitNotAModule);
@@ -97,10 +86,12 @@ void CheckModuleFile(const char* file) {
 
 void ModplayMain() {
   CommandLine line;
-  if (!ReadCommandLine(line)) Fail("usage: MODPLAY [/F] [/T] [/R] [/O:ORDER] [/P:ROUNDS] FILE.MOD [SECONDS]", "", kExitUsage);
-  if (!line.force) CheckModuleFile(line.file);
+  if (!ReadCommandLine(line))
+    Fail("usage: MODPLAY [/F] [/T] [/R] [/X] [/O:ORDER] [/P:ROUNDS] FILE.MOD [SECONDS]", "", kExitUsage);
+  if (!line.force) CheckModuleFile(line.file, line.protracker);
 
   player::PlayerPowerOn();
+  if (line.protracker) player::UseProTrackerProfile();
   previousExit = platform::SetExitProc(StopPlayerAtExit);
   player::DetectCard();
   player::PlayerInit();
@@ -122,7 +113,7 @@ void ModplayMain() {
   platform::TraceMark(kMarkStarted, player::module.channelCount, line.startOrder);
   InstallSongWatch(line.stopAtMs, line.startOrder, line.rounds, line.markTicks);
   while (!SongOver()) {
-    WaitRetrace();
+    platform::WaitRetrace();  // idling as a DOS program does, on the VGA's retrace
     if (line.printRows) PrintRowStarts();
   }
   player::PlayerStop();

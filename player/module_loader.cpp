@@ -5,6 +5,8 @@
 #include "player/card_access.h"
 #include "player/module_source.h"
 #include "player/player_state.h"
+#include "player/profile.h"
+#include "player/protracker_sequencer.h"
 
 namespace player {
 
@@ -16,44 +18,31 @@ const uint8_t PanTable[3][16] = {
 
 namespace {
 
-constexpr uint16_t kSignatureAt = 1080;
-constexpr uint16_t kSongFields31 = 950;
-constexpr uint16_t kSongFields15 = 470;
-constexpr uint16_t kHeader15Bytes = 600;
 constexpr uint16_t kTransferParagraphs = 0x1000;  // 64 KB
 // The largest sample the 16-bit length holds (kept even, as lengths are words).
 constexpr uint16_t kLongestSample = 0xFFFE;
 
-struct Signature {
-  char text[5];
-  uint16_t channelCount;
-  uint16_t masterVolume;
-};
-
-const Signature kSignatures[] = {
-    {"M.K.", 4, 64}, {"FLT4", 4, 64}, {"6CHN", 6, 48}, {"8CHN", 8, 32}, {"OCTA", 8, 32},
-};
-
-uint16_t BigEndianWord(const uint8_t* at) { return uint16_t((at[0] << 8) | at[1]); }
+// The song's master volume by its channel count, so that eight channels
+// together stay as loud as four.
+uint16_t MasterVolumeFor(uint16_t channels) { return channels <= 4 ? 64 : channels <= 6 ? 48 : 32; }
 
 void SetMasterVolumeValue(uint16_t v) { platform::StoreShared16(&module.masterVolume, v); }
 
 void RereadShortHeader() {
   SourceRewind();
-  SourceReadData(kHeader15Bytes, moduleHeader.headerBuffer);
+  SourceReadData(protracker::kHeader15Bytes, moduleHeader.headerBuffer);
 }
 
 bool MatchSignature() {
-  const uint8_t* at = moduleHeader.headerBuffer + kSignatureAt;
-  for (const Signature& s : kSignatures) {
-    if (at[0] == uint8_t(s.text[0]) && at[1] == uint8_t(s.text[1]) && at[2] == uint8_t(s.text[2]) &&
-        at[3] == uint8_t(s.text[3])) {
-      module.channelCount = s.channelCount;
-      SetMasterVolumeValue(s.masterVolume);
-      return true;
-    }
-  }
-  return false;
+  const protracker::Signature* s = protracker::FindSignature(
+      moduleHeader.headerBuffer + protracker::kSignatureAt,
+      profile.fiveSignatures ? protracker::kShowSignatures : protracker::kAllSignatures);
+  protrackerPatternPairs = 0;
+  if (!s) return false;
+  protrackerPatternPairs = s->patternPairs ? 1 : 0;
+  module.channelCount = s->channels;
+  SetMasterVolumeValue(MasterVolumeFor(s->channels));
+  return true;
 }
 
 void TakeSongFields(uint16_t at) {
@@ -65,8 +54,10 @@ void TakeSongFields(uint16_t at) {
     moduleHeader.orderTable[i] = entry;
     if (entry > highest) highest = entry;
   }
-  // Counted in 16 bits: an entry of 255 asks for 256 patterns.
-  loader.patternCount = uint16_t(highest + 1);
+  // Counted in 16 bits: an entry of 255 asks for 256 patterns. With pattern
+  // pairs the count is of pairs, each as wide as the song.
+  loader.patternCount = protrackerPatternPairs ? uint16_t(protracker::PairOfOrderEntry(uint8_t(highest)) + 1)
+                                               : uint16_t(highest + 1);
 }
 
 void ReadPatterns(uint32_t size) {
@@ -77,6 +68,17 @@ void ReadPatterns(uint32_t size) {
     segment = uint16_t(segment + 0x1000);
   }
   SourceRead(uint16_t(size), platform::MakeFar(segment, 0));
+}
+
+// Pattern pairs: the file's four-channel patterns 2p and 2p + 1 are the
+// left and right halves of the song's eight-channel pattern p.
+void ReadPatternPairs(uint16_t pairs) {
+  constexpr uint16_t kHalfRow = 4 * protracker::kCellBytes;
+  for (uint32_t half = 0; half < uint32_t(pairs) * 2; ++half)
+    for (uint32_t row = 0; row < protracker::kRowsPerPattern; ++row) {
+      uint32_t at = (half >> 1) * 2048u + row * 2u * kHalfRow + (half & 1) * kHalfRow;
+      SourceRead(kHalfRow, platform::FarAdvance(platform::MakeFar(loader.patternSeg, 0), at));
+    }
 }
 
 // Writes the L bytes of the transfer block to the card from address start,
@@ -93,7 +95,7 @@ void UploadSample(uint32_t start, uint16_t length) {
 
 void LoadSample(uint16_t index, const uint8_t* header) {
   sampleTable.length[index] = 0;
-  uint16_t words = BigEndianWord(header + 22);
+  uint16_t words = protracker::BigEndianWord(header + protracker::kSampleWords);
   if (words > 2) {
     // Samples beyond what the 16-bit length holds keep their first 65,534
     // bytes; the rest is passed over so the next sample is read from its place.
@@ -106,13 +108,13 @@ void LoadSample(uint16_t index, const uint8_t* header) {
     loader.dramNext = (loader.dramNext + length + 1) & 0xFFFFFFu;
     if (bytes > length) SourceSkip(bytes - length);
   }
-  sampleTable.finetune[index] = header[24];
-  sampleTable.volume[index] = header[25];
+  sampleTable.finetune[index] = header[protracker::kSampleFinetune];
+  sampleTable.volume[index] = header[protracker::kSampleVolume];
   // Doubled without 16-bit wrap, and kept inside the sample: a loop that
   // starts at or past the end is no loop.
-  uint32_t loopStart = BigEndianWord(header + 26);
-  uint32_t loopLength = BigEndianWord(header + 28);
-  if (loader.has31Samples) {
+  uint32_t loopStart = protracker::BigEndianWord(header + protracker::kSampleLoopStart);
+  uint32_t loopLength = protracker::BigEndianWord(header + protracker::kSampleLoopLength);
+  if (loader.has31Samples || !profile.fifteenSampleLoopInBytes) {
     loopStart *= 2;
     loopLength *= 2;
   }
@@ -126,6 +128,11 @@ void LoadSample(uint16_t index, const uint8_t* header) {
 }
 
 void SetInitialPans() {
+  if (!profile.nearCentrePans) {
+    // The Amiga's: left, right, right, left, and so on.
+    for (uint8_t voice = 0; voice < 16; ++voice) SetVoicePan(voice, (voice & 3) == 0 || (voice & 3) == 3 ? 0 : 15);
+    return;
+  }
   const uint8_t* row = PanTable[module.channelCount / 2 - 2];
   for (uint8_t voice = 0; voice < 16; ++voice) SetVoicePan(voice, row[voice]);
 }
@@ -136,13 +143,10 @@ bool ParseModule() {
   SetMasterVolumeValue(64);
   SourceReadData(kHeaderBytes, moduleHeader.headerBuffer);
   module.channelCount = 4;
-  uint16_t songFields = kSongFields31;
   loader.has31Samples = MatchSignature() ? 1 : 0;
-  if (!loader.has31Samples) {
-    RereadShortHeader();
-    songFields = kSongFields15;
-  }
-  TakeSongFields(songFields);
+  if (!loader.has31Samples) RereadShortHeader();
+  const protracker::Layout& layout = loader.has31Samples ? protracker::kLayout31 : protracker::kLayout15;
+  TakeSongFields(layout.songFieldsAt);
 
   uint32_t size = uint32_t(loader.patternCount) * 256u * module.channelCount;
   platform::DosResult patterns = platform::DosAllocate(uint16_t(size / 16));
@@ -151,7 +155,10 @@ bool ParseModule() {
   } else {
     loader.patternSeg = patterns.value;
     loader.patternBytes = size;
-    ReadPatterns(size);
+    if (protrackerPatternPairs)
+      ReadPatternPairs(loader.patternCount);
+    else
+      ReadPatterns(size);
     platform::DosResult transfer = platform::DosAllocate(kTransferParagraphs);
     if (transfer.error != 0) {
       // No module results from this load, so its pattern block goes back now.
@@ -161,8 +168,8 @@ bool ParseModule() {
     } else {
       loader.sampleBuffer = transfer.value;
       loader.dramNext = 0;
-      uint16_t sampleCount = loader.has31Samples ? 31 : 15;
-      for (uint16_t s = 0; s < sampleCount; ++s) LoadSample(s, moduleHeader.headerBuffer + 20 + 30 * s);
+      for (uint16_t s = 0; s < layout.sampleCount; ++s)
+        LoadSample(s, moduleHeader.headerBuffer + protracker::SampleHeaderAt(s));
       platform::DosRelease(loader.sampleBuffer);
       loader.sampleBuffer = 0;
       module.loadError = kLoadOk;

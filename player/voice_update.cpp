@@ -1,6 +1,7 @@
 #include "player/voice_update.h"
 
 #include "player/card_access.h"
+#include "player/profile.h"
 #include "player/tables.h"
 
 namespace player {
@@ -10,8 +11,8 @@ namespace {
 // How far the voice has got into its previous sample, from the card's
 // current location; clamped inside the new sample.
 uint16_t CarriedOffset(const ChannelState& channel) {
-  uint16_t high = ReadVoiceRegister16(kRegLocationHigh);
-  uint16_t low = ReadVoiceRegister16(kRegLocationLow);
+  uint16_t high = ReadVoiceRegister16(gf1::kCurrentHigh);
+  uint16_t low = ReadVoiceRegister16(gf1::kCurrentLow);
   uint16_t position = uint16_t((high << 7) | ((low >> 9) & 0x7F));
   // A channel with no sample before this one has no position to carry: the
   // new sample starts from its beginning.
@@ -24,38 +25,116 @@ uint16_t CarriedOffset(const ChannelState& channel) {
 }
 
 void SetEndAndLoop(const ChannelState& channel) {
-  SetLocation(kRegEndHigh, channel.sampleStart + channel.sampleEnd);
-  SetLocation(kRegLoopStartHigh, channel.sampleStart + channel.loopStart);
+  SetLocation(gf1::kEndHigh, channel.sampleStart + channel.sampleEnd);
+  SetLocation(gf1::kStartHigh, channel.sampleStart + channel.loopStart);
 }
 
 void StartNote(const ChannelState& channel) {
-  WriteRegister8(kRegVoiceControl, kVoiceStop);
+  WriteRegister8(gf1::kVoiceControl, kVoiceStop);
   Settle();
-  SetLocation(kRegLocationHigh, channel.sampleStart + channel.startOffset);
+  SetLocation(gf1::kCurrentHigh, channel.sampleStart + channel.startOffset);
   Settle();
   if (channel.prevSampleNum != channel.sampleNum) {
     SetEndAndLoop(channel);
-    WriteRegister8(kRegVoiceControl, kVoiceStop);
+    WriteRegister8(gf1::kVoiceControl, kVoiceStop);
   }
 }
 
 void SwapSample(ChannelState& channel) {
   uint16_t offset = CarriedOffset(channel);
   if (channel.startOffset == 0) channel.startOffset = offset;
-  SetLocation(kRegLocationHigh, channel.sampleStart + channel.startOffset);
+  SetLocation(gf1::kCurrentHigh, channel.sampleStart + channel.startOffset);
   Settle();
   SetEndAndLoop(channel);
-  WriteRegister8(kRegVoiceControl, uint8_t(channel.voiceMode));
+  WriteRegister8(gf1::kVoiceControl, uint8_t(channel.voiceMode));
   Settle();
 }
 
+// The voice's whole card address, from its current location.
+uint32_t CardLocation() {
+  uint16_t high = ReadVoiceRegister16(gf1::kCurrentHigh);
+  uint16_t low = ReadVoiceRegister16(gf1::kCurrentLow);
+  return (uint32_t(high & 0x1FFF) << 7) | uint32_t((low >> 9) & 0x7F);
+}
+
+// ProTracker's note start: the play runs from where the sample's play
+// begins for its length, then the loop takes over, which the card makes at
+// once when the two end together, and else at the voice's first pass over
+// the end (one-shot loops, and a 9xx past the loop's end).
+void StartProTrackerNote(ChannelState& channel) {
+  WriteRegister8(gf1::kVoiceControl, kVoiceStop);
+  Settle();
+  uint32_t begin = channel.sampleStart + channel.startOffset;
+  SetLocation(gf1::kCurrentHigh, begin);
+  Settle();
+  uint32_t firstEnd = begin + channel.playLength;
+  uint32_t loopStart = channel.sampleStart + channel.loopStart;
+  SetLocation(gf1::kEndHigh, firstEnd);
+  SetLocation(gf1::kStartHigh, loopStart);
+  WriteRegister8(gf1::kVoiceControl, kVoiceStop);
+  channel.cardLoopStart = loopStart;
+  channel.lastLocation = begin;
+  channel.noteStarted = 1;
+  channel.pendingLoop = 0;
+  if (channel.voiceMode && firstEnd != channel.sampleStart + channel.loopEnd) {
+    channel.pendingLoop = 1;
+    channel.pendingStart = loopStart;
+    channel.pendingEnd = channel.sampleStart + channel.loopEnd;
+  }
+}
+
+// ProTracker's sample given without a note: the voice plays on, and the new
+// sample's loop (or silence, for a sample without one) takes over when the
+// voice passes its present end.
+void QueueProTrackerSample(ChannelState& channel) {
+  channel.pendingLoop = channel.voiceMode ? 1 : 2;
+  channel.pendingStart = channel.sampleStart + channel.loopStart;
+  channel.pendingEnd = channel.sampleStart + channel.loopEnd;
+  channel.lastLocation = CardLocation();
+}
+
+// A queued change, once the voice has stopped or wrapped since the last pass.
+void FollowProTrackerLoop(ChannelState& channel) {
+  bool stopped = (ReadRegister8(uint8_t(gf1::kVoiceControl + gf1::kReadSelect)) & gf1::kStopped) != 0;
+  uint32_t location = CardLocation();
+  if (!stopped && location >= channel.lastLocation) {
+    channel.lastLocation = location;
+    return;
+  }
+  if (channel.pendingLoop == 2) {
+    WriteRegister8(gf1::kVoiceControl, kVoiceStop);
+  } else {
+    SetLocation(gf1::kEndHigh, channel.pendingEnd);
+    SetLocation(gf1::kStartHigh, channel.pendingStart);
+    uint32_t length = channel.pendingEnd - channel.pendingStart;
+    uint32_t into = stopped || location < channel.cardLoopStart ? 0 : location - channel.cardLoopStart;
+    if (length != 0 && (stopped || location < channel.pendingStart || location >= channel.pendingEnd))
+      SetLocation(gf1::kCurrentHigh, channel.pendingStart + into % length);
+    // A voice that played a note and ended still runs on the Amiga (through
+    // the sample's idle word), so the new loop sounds; one that never played
+    // stays silent.
+    if (stopped && channel.noteStarted) WriteRegister8(gf1::kVoiceControl, gf1::kLoop);
+    channel.cardLoopStart = channel.pendingStart;
+  }
+  channel.pendingLoop = 0;
+}
+
 void Reposition(ChannelState& channel) {
+  if (PlayingProTracker()) {
+    if (channel.trigger == kTriggerNote) {
+      StartProTrackerNote(channel);
+      return;
+    }
+    if (channel.trigger == kTriggerSwap && channel.prevSampleNum != channel.sampleNum) QueueProTrackerSample(channel);
+    if (channel.pendingLoop) FollowProTrackerLoop(channel);
+    return;
+  }
   if (channel.trigger == kTriggerNote) {
     StartNote(channel);
   } else if (channel.trigger == kTriggerSwap) {
     if (channel.prevSampleNum != channel.sampleNum) SwapSample(channel);
   } else if (channel.startOffset != 0) {
-    SetLocation(kRegLocationHigh, channel.sampleStart + channel.startOffset);
+    SetLocation(gf1::kCurrentHigh, channel.sampleStart + channel.startOffset);
     Settle();
   }
 }
@@ -63,17 +142,17 @@ void Reposition(ChannelState& channel) {
 void ApplyVolume(const ChannelState& channel) {
   uint16_t from = VolumeLevel(channel.lastVolume);
   uint16_t to = VolumeLevel(channel.volume);
-  WriteRegister8(kRegVolumeControl, kRampStop);
+  WriteRegister8(gf1::kVolumeControl, kRampStop);
   if ((from >> 8) == (to >> 8)) {
-    WriteRegister16(kRegVolume, to);
+    WriteRegister16(gf1::kVolume, to);
   } else if (from > to) {
-    WriteRegister16(kRegRampStart, to);
-    WriteRegister16(kRegRampEnd, from);
-    WriteRegister8(kRegVolumeControl, kRampDown);
+    WriteRegister16(gf1::kRampStart, to);
+    WriteRegister16(gf1::kRampEnd, from);
+    WriteRegister8(gf1::kVolumeControl, kRampDown);
   } else {
-    WriteRegister16(kRegRampStart, from);
-    WriteRegister16(kRegRampEnd, to);
-    WriteRegister8(kRegVolumeControl, kRampUp);
+    WriteRegister16(gf1::kRampStart, from);
+    WriteRegister16(gf1::kRampEnd, to);
+    WriteRegister8(gf1::kVolumeControl, kRampUp);
   }
 }
 
@@ -82,7 +161,8 @@ void ApplyVolume(const ChannelState& channel) {
 bool IsRestarting(const ChannelState& channel) {
   switch (channel.trigger) {
     case kTriggerNote: return true;
-    case kTriggerSwap: return channel.sampleNum != channel.prevSampleNum;
+    // ProTracker's voice plays on into a sample given without a note.
+    case kTriggerSwap: return !PlayingProTracker() && channel.sampleNum != channel.prevSampleNum;
     default: return channel.startOffset != 0;
   }
 }
@@ -94,10 +174,10 @@ void RampDownPass() {
     if (!IsRestarting(channel)) continue;
     uint16_t level = VolumeLevel(channel.lastVolume);
     channel.lastVolume = 0;
-    WriteRegister8(kRegVolumeControl, kRampStop);
-    WriteRegister16(kRegRampStart, kSilenceLevel);
-    WriteRegister16(kRegRampEnd, level);
-    WriteRegister8(kRegVolumeControl, kRampDown);
+    WriteRegister8(gf1::kVolumeControl, kRampStop);
+    WriteRegister16(gf1::kRampStart, kSilenceLevel);
+    WriteRegister16(gf1::kRampEnd, level);
+    WriteRegister8(gf1::kVolumeControl, kRampDown);
   }
 }
 
@@ -107,13 +187,13 @@ void SetUpPass() {
     SelectVoice(uint8_t(c));
     Reposition(channel);
     ApplyVolume(channel);
-    WriteRegister16(kRegFrequency, channel.freqControl);
+    WriteRegister16(gf1::kFrequency, channel.freqControl);
   }
   for (uint16_t c = 0; c < module.channelCount; ++c) {
     ChannelState& channel = channels[c];
     SelectVoice(uint8_t(c));
     if (channel.trigger == kTriggerNote) {
-      WriteRegister8(kRegVoiceControl, uint8_t(channel.voiceMode));
+      WriteRegister8(gf1::kVoiceControl, uint8_t(channel.voiceMode));
       Settle();
     }
     channel.trigger = kTriggerNone;

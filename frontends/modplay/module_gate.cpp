@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "frontends/module_info/info_text.h"
 #include "frontends/module_info/module_check.h"
+#include "frontends/module_info/module_head.h"
 #include "frontends/modplay/run_common.h"
 #include "frontends/modplay/song_length.h"
 
@@ -35,14 +34,17 @@ SongTimes LengthOf(const Options& options) {
 
 GateResult CheckModuleFile(const Options& options) {
   GateResult result;
-  std::ifstream in(options.module, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) {
-    std::fprintf(stderr, "modplay: cannot read %s\n", options.module.c_str());
+  std::string error;
+  module_info::ModuleHead head = module_info::ReadModuleHead(options.module, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "modplay: cannot read %s: %s\n", options.module.c_str(), error.c_str());
     result.exitCode = kExitCannotOpen;
     return result;
   }
-  module_info::ModuleCheck check = module_info::CheckModule(bytes);
+  const std::vector<uint8_t>& bytes = head.bytes;
+  const module_info::Playing playing =
+      options.protracker ? module_info::Playing::kProTracker : module_info::Playing::kShowPlayer;
+  module_info::ModuleCheck check = module_info::CheckModule(bytes, head.fileSize, playing);
   if (!check.layout) {
     if (options.force && !options.info) return result;
     std::fprintf(stderr, "modplay: %s: %s\n", Name(options).c_str(), check.refusal.c_str());
@@ -59,10 +61,10 @@ GateResult CheckModuleFile(const Options& options) {
   if (!check.warning.empty() && !options.quiet)
     std::fprintf(stderr, "modplay: %s: %s\n", Name(options).c_str(), check.warning.c_str());
   if (options.verbose && !options.info)
-    for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout)))
+    for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout, playing), playing))
       std::fprintf(stderr, "modplay: %s\n", line.c_str());
   if (options.info) {
-    for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout)))
+    for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout, playing), playing))
       std::printf("%s\n", line.c_str());
     SongTimes times = LengthOf(options);
     if (times.stopped) {

@@ -9,6 +9,7 @@
 
 #include "frontends/modplay/program_session.h"
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/vga/vga.h"
 
 namespace modplay {
@@ -39,7 +40,7 @@ class SongLengthPass {
  private:
   static ProgramRequest Silent(ProgramRequest request);
 
-  machine::Machine machine_;
+  machine::Pc machine_;
   machine::Vga vga_;  // the program idles on its retrace
   ProgramSession session_;
   std::optional<machine::Clocks> started_, ended_;

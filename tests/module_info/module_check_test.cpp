@@ -9,7 +9,7 @@
 #include "frontends/module_info/info_text.h"
 #include "frontends/module_info/module_check.h"
 #include "frontends/module_info/unplayed_effects.h"
-#include "player/effect.h"
+#include "formats/protracker_effects.h"
 #include "test_support.h"
 #include "tests/module_info/module_cases.h"
 #include "tests/show/show_fixture.h"
@@ -19,7 +19,7 @@ namespace {
 using module_info::CheckModule;
 using module_info::ModuleCheck;
 using player_test::ModuleBuilder;
-using namespace player;  // the effects by name
+using namespace protracker;  // the effects by name
 
 TEST(ModuleCheck, TellsModulesFromWhatTheyAreNot) {
   for (const module_cases::ModuleCase& c : module_cases::ModuleCases()) {
@@ -80,6 +80,7 @@ TEST(ModuleInfo, DescribesTheModuleAndTheEffectsThisPlayerPassesOver) {
   std::vector<std::string> expected = {
       "title: test song",
       "format: 6CHN, 6 channels, 31 samples",
+      "played: as the show's player plays it (--protracker: as ProTracker 2.3 does)",
       "orders: 3, patterns: 3",
       "samples:",
       "   1                          length   4,000  loop 200+1,800        volume 48  finetune -2",
