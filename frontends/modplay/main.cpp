@@ -72,8 +72,8 @@ int PlayModule(const modplay::Options& options, bool render, modplay::FileStep& 
 int main(int argc, char** argv) {
   frontend::ReserveStandardStreams();
   modplay::Options options;
-  CLI::App app{"modplay: plays a ProTracker module (M.K., FLT4, 6CHN, 8CHN, OCTA or 15 samples) the way the\n"
-               "GF1 player plays it, on the virtual PC: live through the sound device, or into a WAV file."};
+  CLI::App app{"modplay: plays a ProTracker module live, or renders it to a WAV or FLAC file, the way the GF1\n"
+               "player plays it on the virtual PC (M.K., FLT4, 6CHN, 8CHN, OCTA or 15 samples)."};
   app.set_version_flag("--version", "modplay " BRONTILE_VERSION);
   app.add_option("modules", options.modules, "the module files, played one after the other");
   app.add_option("--playlist", options.playlist, "play the modules this file names, one a line (M3U comments ignored)")
