@@ -1,6 +1,8 @@
 #include "frontends/modplay/module_gate.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "frontends/module_info/info_text.h"
@@ -8,6 +10,7 @@
 #include "frontends/module_info/module_head.h"
 #include "frontends/modplay/run_common.h"
 #include "frontends/modplay/song_length.h"
+#include "modplay_program/modplay_program.h"
 
 namespace modplay {
 
@@ -73,7 +76,18 @@ GateResult CheckModuleFile(const Options& options) {
     }
     std::printf("duration: %s%s\n", LengthText(times.length, options.loop && options.seconds == 0).c_str(),
                 times.length ? " as this player plays it" : "");
-    result.exitCode = std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitPlayed : kExitWriteFailed;
+    // The program could not open the module, or DOS has not the memory
+    // for it: the run ends as a render would, saying why. Any other end
+    // leaves the length unknown.
+    const machine::ProgramResult& program = times.result;
+    bool unopened = program.reason == machine::StopReason::kExited &&
+                    (program.exitCode == modplay_program::kExitCannotOpen ||
+                     program.exitCode == modplay_program::kExitNoMemory);
+    result.exitCode = !times.length && unopened ? Finish(options, program, "") : kExitPlayed;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "modplay: cannot write standard output: %s\n", std::strerror(errno));
+      result.exitCode = kExitWriteFailed;
+    }
     return result;
   }
   result.layout = std::move(check.layout);

@@ -50,6 +50,7 @@ SongTimes SongLength(const machine::MachineConfig& config, const ProgramRequest&
   }
   times.length = pass.Length();
   times.orderStarts = pass.OrderStarts();
+  times.result = pass.Result();
   return times;
 }
 

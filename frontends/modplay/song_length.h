@@ -36,6 +36,8 @@ class SongLengthPass {
   // The player's milliseconds at the first row the song played in each order
   // entry, as far as the pass has gone; kNotReached for an entry not played.
   const std::array<uint32_t, 128>& OrderStarts() const { return orderStarts_; }
+  // How the program ended, once the pass is over.
+  const machine::ProgramResult& Result() const { return machine_.Result(); }
 
  private:
   static ProgramRequest Silent(ProgramRequest request);
@@ -53,6 +55,7 @@ struct SongTimes {
   std::optional<machine::Clocks> length;  // as SongLengthPass::Length
   std::array<uint32_t, 128> orderStarts;  // as SongLengthPass::OrderStarts
   bool stopped = false;                   // `stop` ended the pass before the song's end
+  machine::ProgramResult result;          // how the program ended
 };
 
 // The whole pass at once, for MeasuredRequest(request); `stop` is asked
