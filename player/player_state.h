@@ -63,6 +63,7 @@ struct ChannelState {
   uint32_t cardLoopStart;  // the loop start the voice holds
   uint32_t lastLocation;   // where the voice stood at the last pass
   uint8_t noteStarted;     // the voice has played a note
+  uint16_t rateCarry;      // the fraction of the card's step the passes owe the voice's rate
 };
 
 // Trigger requests from the tick to the voice passes.

@@ -268,6 +268,9 @@ TEST_F(ProTracker, PitchIsThePalClocksWithinHalfTheCardsStep) {
   // The card's step is two units of frequency control, 2 x 44,100 / 1,024 Hz of
   // playback rate, so half of it is 1.35 Hz of this tone.
   EXPECT_NEAR(hz, 3546895.0 / 428 / 32, 44100.0 / 1024 / 32) << "the show's clock plays 261.4 Hz";
+  // The set-up passes alternate between the steps around the exact rate, so
+  // that over the two seconds it is exact (the nearest step alone: 258.4 Hz).
+  EXPECT_NEAR(hz, 3546895.0 / 428 / 32, 0.05);
 }
 
 TEST_F(ProTracker, VolumesAreLinear) {
