@@ -55,7 +55,7 @@ void StartVoice(ChannelState& channel) {
     WriteRegister8(gf1::kVoiceControl, kVoiceStop);
     return;
   }
-  const uint32_t firstEnd = begin + channel.playLength;
+  const uint32_t firstEnd = begin + channel.startLength;
   const uint32_t loopStart = channel.sampleStart + channel.loopStart;
   SetLocation(gf1::kEndHigh, firstEnd);
   SetLocation(gf1::kStartHigh, loopStart);
