@@ -310,6 +310,34 @@ TEST_F(ProTracker, NotesStartAndEndWhereProTrackerPlaysThem) {
   }
 }
 
+// The Amiga's pans, hard left, right, right, left; and the 15-sample
+// layout's loop start in words, as in the 31-sample layout (100 words: the
+// voice loops from 200 bytes into the sample).
+TEST_F(ProTracker, HardPansAndTheShortLayoutsLoopInWords) {
+  ModuleBuilder b("");
+  b.SetSample(1, {.words = 400, .volume = 64, .loopStart = 100, .loopLength = 300});
+  b.Cell(0, 0, 0, 1, 428);
+  Run(b.Build(), "--seconds 0.1 --trace-ports " + dir_ + "/trace.txt");
+  std::ifstream file(dir_ + "/trace.txt");
+  std::string trace((std::istreambuf_iterator<char>(file)), {});
+  std::vector<int> pans;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line) && pans.size() < 4;) {
+    size_t at = line.find(" # voice ");
+    if (at == std::string::npos || line.find("reg 0x0c pan position") == std::string::npos) continue;
+    std::istringstream f(line);
+    double us;
+    std::string kind, port, value;
+    f >> us >> kind >> port >> value;
+    pans.push_back(int(std::stoul(value, nullptr, 16)));
+  }
+  EXPECT_EQ(pans, (std::vector<int>{0, 15, 15, 0}));
+  std::vector<Location> starts = VoiceLocations(trace, "0x0a"), loops = VoiceLocations(trace, "0x02");
+  ASSERT_FALSE(starts.empty());
+  ASSERT_FALSE(loops.empty());
+  EXPECT_EQ(long(loops.front().address) - long(starts.front().address), 200);
+}
+
 // The other trackers' signatures of the same layout, and FLT8's pattern
 // pairs: a note in the second four-channel pattern plays on channel 5.
 TEST_F(ProTracker, SignaturesAndPatternPairs) {
