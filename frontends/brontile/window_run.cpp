@@ -96,7 +96,8 @@ class WindowControls {
 
 int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
-  std::unique_ptr<WindowView> view = WindowView::Open(options.scale, options.fullscreen);
+  std::unique_ptr<WindowView> view = WindowView::Open(
+      options.scale, options.fullscreen, options.squarePixels ? PictureShape::kSquarePixels : PictureShape::kMonitor);
   if (!view) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return -1;

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "frontends/brontile/picture_fit.h"
-
 namespace {
 
 // SDL falls back to drivers that draw nowhere when no display answers:
@@ -14,7 +12,7 @@ bool ShowsNothing(const char* driver) {
 
 }  // namespace
 
-std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen) {
+std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen, PictureShape shape) {
   if (ShowsNothing(SDL_GetCurrentVideoDriver())) return nullptr;
   Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_Window* window =
@@ -28,7 +26,7 @@ std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen) {
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  return std::unique_ptr<WindowView>(new WindowView(window, renderer));
+  return std::unique_ptr<WindowView>(new WindowView(window, renderer, shape));
 }
 
 WindowView::~WindowView() {
@@ -43,6 +41,9 @@ void WindowView::Show(const machine::Frame& frame) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame.width,
                                  frame.height);
+    // Each window pixel shows the frame's pixel nearest it: sharp blocks,
+    // not a blur.
+    if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   }
   shown_ = frame;
   if (texture_) SDL_UpdateTexture(texture_, nullptr, shown_.rgb.data(), shown_.width * 3);
@@ -55,7 +56,7 @@ void WindowView::Redraw() {
   if (texture_) {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    PictureRect fit = FitPicture(shown_.width, shown_.height, width, height);
+    PictureRect fit = FitPicture(shown_.width, shown_.height, width, height, shape_);
     SDL_Rect to{fit.x, fit.y, fit.width, fit.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &to);
   }

@@ -272,8 +272,8 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
   std::vector<std::string> shot1 = errors.Wait(kSaved);
   ASSERT_EQ(shot1.size(), 2u) << errors.Text();
   size_t soundAtPause = ReadAll(audioFile).size();
-  // A paused window still redraws: shrunk to 1000 × 750, the frame sits
-  // there in whole 3 × 3 blocks, centred.
+  // A paused window still redraws: shrunk to 1000 × 750, the frame fills it
+  // at 4:3.
   display.Xdotool("windowmove " + window + " 0 0");
   display.Xdotool("windowsize " + window + " 1000 750");
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -333,18 +333,28 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
   Rgb recorded = RecordedFrame(folder.Path(), pausedRetrace);
   EXPECT_EQ(saved.rgb, recorded.rgb);
 
-  // The window after the resize: 320 × 200 in 1000 × 750 is 3 × 3 blocks,
-  // 960 × 600 at (20, 75).
+  // The window after the resize: 320 × 200 in 1000 × 750 fills it, each
+  // window pixel showing the frame's pixel nearest it (at its corner or its
+  // centre, as renderers sample), so that the frame's columns and rows come
+  // as blocks 3 or 4 pixels wide and high.
   std::smatch at;
   ASSERT_TRUE(std::regex_search(geometry, at, std::regex(R"(X=(\d+)\s+Y=(\d+)\s+WIDTH=1000\s+HEIGHT=750)")))
       << geometry;
   ASSERT_FALSE(screen.rgb.empty());
-  int left = std::stoi(at[1]) + 20, top = std::stoi(at[2]) + 75;
-  ASSERT_TRUE(left >= 0 && top >= 0 && left + 960 <= kScreenWidth && top + 600 <= kScreenHeight) << geometry;
+  int left = std::stoi(at[1]), top = std::stoi(at[2]);
+  ASSERT_TRUE(left >= 0 && top >= 0 && left + 1000 <= kScreenWidth && top + 750 <= kScreenHeight) << geometry;
   size_t wrong = 0;
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 960; ++x)
-      wrong += !std::equal(At(saved, x / 3, y / 3), At(saved, x / 3, y / 3) + 3, At(screen, left + x, top + y));
+  for (int y = 0; y < 750; ++y)
+    for (int x = 0; x < 1000; ++x) {
+      const uint8_t* shown = At(screen, left + x, top + y);
+      bool near = false;
+      for (int rowAt : {0, 1})
+        for (int columnAt : {0, 1}) {
+          const uint8_t* p = At(saved, (2 * x + columnAt) * 320 / 2000, (2 * y + rowAt) * 200 / 1500);
+          near = near || std::equal(p, p + 3, shown);
+        }
+      wrong += !near;
+    }
   EXPECT_EQ(wrong, 0u);
 
   // Every frame was shown when its sound was heard: the retrace nearest the
@@ -437,23 +447,29 @@ TEST(Window, WithoutASoundDeviceSaysWhyInOneLine) {
   EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
 }
 
-TEST(PictureFit, WholeBlocksAsCloseTo4To3AsTheyCome) {
+TEST(PictureFit, At4To3AsAMonitorShowsItOrInSquarePixels) {
+  constexpr PictureShape kMonitor = PictureShape::kMonitor, kSquare = PictureShape::kSquarePixels;
   struct Case {
     int frameWidth, frameHeight, outWidth, outHeight;
+    PictureShape shape;
     PictureRect want;
   } cases[] = {
-      {320, 200, 640, 480, {0, 40, 640, 400}},        // 2 × 2: 16:10 beats 2 × 3's 16:15
-      {320, 200, 1000, 750, {20, 75, 960, 600}},      // 3 × 3
-      {320, 200, 1280, 1024, {0, 12, 1280, 1000}},    // 4 × 5
-      {320, 200, 1920, 1080, {320, 40, 1280, 1000}},  // 4 × 5, not 5 × 5
-      {320, 200, 1600, 1200, {0, 0, 1600, 1200}},     // 5 × 6: exactly 4:3
-      {720, 400, 960, 720, {120, 160, 720, 400}},     // the text screen, 1 × 1
-      {720, 400, 1440, 1080, {0, 140, 1440, 800}},    // 2 × 2
-      {320, 200, 300, 180, {-10, -10, 320, 200}},     // too small: cut, never squeezed
+      {320, 200, 960, 720, kMonitor, {0, 0, 960, 720}},        // 3 columns, rows of 3 and 4
+      {320, 200, 1000, 750, kMonitor, {0, 0, 1000, 750}},
+      {320, 200, 1920, 1080, kMonitor, {240, 0, 1440, 1080}},  // as high as the screen
+      {320, 200, 1280, 1024, kMonitor, {0, 32, 1280, 960}},    // as wide
+      {720, 400, 960, 720, kMonitor, {0, 0, 960, 720}},        // the text screen the same size
+      {320, 200, 300, 180, kMonitor, {30, 0, 240, 180}},       // too small: all of it, smaller
+      {320, 200, 961, 720, kMonitor, {0, 0, 960, 720}},        // a pixel over: no wider
+      {320, 200, 960, 720, kSquare, {0, 60, 960, 600}},        // 3 × 3
+      {320, 200, 1920, 1080, kSquare, {160, 40, 1600, 1000}},  // 5 × 5
+      {720, 400, 960, 720, kSquare, {120, 160, 720, 400}},     // 1 × 1
+      {320, 200, 300, 180, kSquare, {-10, -10, 320, 200}},     // too small: cut, never squeezed
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FitPicture(c.frameWidth, c.frameHeight, c.outWidth, c.outHeight), c.want)
-        << c.frameWidth << "x" << c.frameHeight << " in " << c.outWidth << "x" << c.outHeight;
+    EXPECT_EQ(FitPicture(c.frameWidth, c.frameHeight, c.outWidth, c.outHeight, c.shape), c.want)
+        << c.frameWidth << "x" << c.frameHeight << " in " << c.outWidth << "x" << c.outHeight
+        << (c.shape == kSquare ? ", square" : "");
 }
 
 }  // namespace
