@@ -382,9 +382,22 @@ std::vector<int> Geometry(const VirtualDisplay& display, const std::string& wind
   return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
 }
 
+// The headless recording's sound up to `seconds` of the show, as raw
+// stereo frames: what a device that never runs dry plays.
+std::string RecordedSound(const std::string& folder, double seconds) {
+  pid_t run = SpawnIn({BRONTILE_PROGRAM, "--headless", "--record", "rec-sound", "--time-limit", std::to_string(seconds)},
+                      folder, {"PATH=/usr/bin:/bin"});
+  WaitExit(run, 120);
+  std::string wav = ReadAll(folder + "/rec-sound/brontile.wav");
+  size_t data = wav.find("data");
+  return data == std::string::npos ? std::string() : wav.substr(data + 8);
+}
+
 // Full screen is the window manager's to grant (_NET_WM_STATE_FULLSCREEN),
-// so this display runs openbox; a bare X server ignores the request.
-TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBack) {
+// so this display runs openbox; a bare X server ignores the request. The
+// switch keeps the sound whole: the device's stream is the headless run's,
+// byte for byte, across the switches.
+TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBackWithoutLosingSound) {
   if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("openbox"))
     GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
   show_test::FixtureFolder folder(true, true);
@@ -398,9 +411,11 @@ TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBack) {
   // full screen, and openbox can take over a second to start on a cold
   // machine: its check window shows it has.
   ASSERT_TRUE(WaitFor([&] { return !display.Xdotool("search --classname openbox").empty(); }));
-  pid_t show = SpawnIn({BRONTILE_PROGRAM, "--scale", "2"}, folder.Path(),
-                       {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"},
-                       folder.Path() + "/stderr.txt");
+  const std::string audioFile = folder.Path() + "/sound.raw";
+  pid_t show = SpawnIn(
+      {BRONTILE_PROGRAM, "--scale", "2"}, folder.Path(),
+      {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioFile, "PATH=/usr/bin:/bin"},
+      folder.Path() + "/stderr.txt");
   ASSERT_GT(show, 0);
   EndedAtExit guard{show};
   std::string window;
@@ -412,6 +427,9 @@ TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBack) {
     return g.empty() ? g : std::vector<int>{g[2], g[3]};
   };
   ASSERT_TRUE(WaitFor([&] { return size() == windowed; })) << display.Xdotool("getwindowgeometry " + window);
+  // Switched while the song plays, where a gap would be heard.
+  ASSERT_TRUE(WaitFor([&] { return ReadAll(audioFile).find_first_not_of('\0') != std::string::npos; }));
+  const size_t beforeSwitches = ReadAll(audioFile).size();
   for (const char* key : {"F11", "alt+Return"}) {
     SCOPED_TRACE(key);
     display.Xdotool(std::string("key --window ") + window + " " + key);
@@ -420,9 +438,29 @@ TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBack) {
     display.Xdotool(std::string("key --window ") + window + " " + key);
     EXPECT_TRUE(WaitFor([&] { return size() == windowed; })) << display.Xdotool("getwindowgeometry " + window);
   }
+  // A second more of sound after the last switch, then the end.
+  constexpr size_t kSecond = 44100 * 4;
+  const size_t switched = ReadAll(audioFile).size();
+  ASSERT_TRUE(WaitFor([&] { return ReadAll(audioFile).size() >= switched + kSecond; }));
   kill(show, SIGTERM);
   EXPECT_EQ(WaitExit(show, 10), 255);
   guard.pid = -1;
+
+  // The device may have played silence before the program's first frames
+  // reached it: both streams from their first sound on.
+  std::string heard = ReadAll(audioFile).substr(0, switched + kSecond / 2);
+  std::string recorded = RecordedSound(folder.Path(), double(heard.size()) / kSecond + 1);
+  const size_t heardStart = heard.find_first_not_of('\0') / 4 * 4, recordedStart = recorded.find_first_not_of('\0') / 4 * 4;
+  ASSERT_NE(recordedStart, std::string::npos / 4 * 4);
+  heard = heard.substr(heardStart);
+  std::printf("compared %.2f s of sound across the switches\n", double(heard.size()) / kSecond);
+  recorded = recorded.substr(recordedStart);
+  ASSERT_LT(heardStart, beforeSwitches);
+  ASSERT_GE(recorded.size(), heard.size());
+  const auto differ = std::mismatch(heard.begin(), heard.end(), recorded.begin());
+  EXPECT_TRUE(differ.first == heard.end())
+      << "the device's sound departs from the recording " << (differ.first - heard.begin()) / 4 << " frames into "
+      << heard.size() / 4;
 }
 
 TEST(Window, WithoutASoundDeviceSaysWhyInOneLine) {
