@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+// Last: Xlib's names (None, Bool, Status) are macros.
+#include <SDL_syswm.h>
+
 namespace {
 
 // SDL falls back to drivers that draw nowhere when no display answers:
@@ -10,14 +13,45 @@ bool ShowsNothing(const char* driver) {
   return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+// Maps the window on X11 itself, before SDL shows it. SDL 2 maps a window
+// and then waits without limit until the server reports it mapped; a window
+// manager that is starting up as the request comes can lose it (openbox
+// does, given the window some 15 ms after it starts), and the window then
+// stays unmapped and the show never begins. Asked again every 50 ms, the
+// window manager maps it once it is ready; SDL then finds the window mapped
+// and shows it without waiting. After a second of asking, SDL waits as it
+// always did.
+void MapOnX11(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(BRONTILE_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const ::Window xwindow = info.info.x11.window;
+  for (int request = 0; request < 20; ++request) {
+    XMapRaised(display, xwindow);
+    XFlush(display);
+    for (int look = 0; look < 5; ++look) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, xwindow, &attributes) && attributes.map_state != IsUnmapped) return;
+      SDL_Delay(10);
+    }
+  }
+#else
+  (void)window;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen, PictureShape shape) {
   if (ShowsNothing(SDL_GetCurrentVideoDriver())) return nullptr;
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_Window* window =
       SDL_CreateWindow("brontile", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags);
   if (!window) return nullptr;
+  MapOnX11(window);
+  SDL_ShowWindow(window);
   // No vsync: a present that waits for the monitor would hold up the spans
   // that keep the sound device fed.
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);

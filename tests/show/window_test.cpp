@@ -463,6 +463,38 @@ TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBackWithoutLosingSound) {
       << heard.size() / 4;
 }
 
+// A window manager that starts with the show can lose the request that
+// maps its window: openbox, given the window some 15 ms after it starts,
+// never maps it, and SDL 2 waits for the map without limit. The window asks
+// again until it is mapped, and the show runs, whichever comes first.
+TEST(Window, OpensWhileTheWindowManagerStarts) {
+  if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("openbox"))
+    GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+  for (int afterMs : {5, 15, 25}) {
+    SCOPED_TRACE(testing::Message() << "the show started " << afterMs << " ms after openbox");
+    show_test::FixtureFolder folder(true, true);
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Running());
+    pid_t manager = SpawnIn({"openbox"}, folder.Path(), {"DISPLAY=" + display.Name(), "PATH=/usr/bin:/bin"},
+                            folder.Path() + "/openbox.txt");
+    ASSERT_GT(manager, 0);
+    EndedAtExit managerGuard{manager};
+    std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+    const std::string logFile = folder.Path() + "/frames.tsv";
+    pid_t show = SpawnIn({BRONTILE_PROGRAM, "--scale", "2", "--frame-log", logFile}, folder.Path(),
+                         {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"},
+                         folder.Path() + "/stderr.txt");
+    ASSERT_GT(show, 0);
+    EndedAtExit guard{show};
+    EXPECT_TRUE(WaitFor([&] { return !display.Xdotool("search --onlyvisible --name '^brontile$'").empty(); }))
+        << "the window was never mapped";
+    EXPECT_TRUE(WaitFor([&] { return !ReadFrameLog(logFile).empty(); })) << "no frame was shown";
+    kill(show, SIGTERM);
+    EXPECT_EQ(WaitExit(show, 10), 255);
+    guard.pid = -1;
+  }
+}
+
 TEST(Window, WithoutASoundDeviceSaysWhyInOneLine) {
   if (!Installed("Xvfb")) GTEST_SKIP() << "needs Xvfb";
   show_test::FixtureFolder folder(true, true);
