@@ -3,6 +3,7 @@
 #include "modplay_program/modplay_marks.h"
 #include "platform/cpu.h"
 #include "platform/runtime.h"
+#include "player/module_loader.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "player/tick_clock.h"
@@ -51,10 +52,11 @@ void KeepRowStart(uint32_t ms, uint8_t order, uint8_t row) {
 
 void MarkTick(uint32_t ms) {
   platform::TraceMark(kMarkTick, uint16_t(ms), player::module.channelCount);
+  const uint8_t* pans = player::PanTable[player::module.channelCount / 2 - 2];
   for (uint16_t c = 0; c < player::module.channelCount; ++c) {
     const player::ChannelState& ch = player::channels[c];
     platform::TraceMark(uint16_t(kMarkChannel + c), ch.period, ch.freqControl);
-    platform::TraceMark(uint16_t(kMarkVolume + c), ch.volume, 0);
+    platform::TraceMark(uint16_t(kMarkVolume + c), ch.volume, pans[c]);
   }
 }
 

@@ -21,6 +21,9 @@ class SongLengthPass {
   // none when the program did not start the song (the module could not be
   // loaded).
   std::optional<machine::Clocks> Length() const;
+  // How the pass's program ended, once the pass is over: a module it could
+  // not load ends it with the program's exit code.
+  const machine::ProgramResult& Result() const { return machine_.Result(); }
 
  private:
   static ProgramRequest Silent(ProgramRequest request);

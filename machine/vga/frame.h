@@ -13,6 +13,7 @@ struct Frame {
   std::vector<uint8_t> rgb;  // 8-bit red, green, blue per pixel, rows top to bottom
 
   const uint8_t* Pixel(int x, int y) const { return &rgb[3 * (std::size_t(y) * std::size_t(width) + std::size_t(x))]; }
+  bool operator==(const Frame&) const = default;
 };
 
 // The same picture as the colour numbers the adapter reads and the 256
