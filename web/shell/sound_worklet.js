@@ -73,7 +73,24 @@ class CardOutput extends AudioWorkletProcessor {
     const wasPaused = this.level === 0 && this.target === 0;
     const tap = this.tap, tapEnd = tap ? tap.length / 2 : 0;
     let short = false;
-    for (let i = 0; i < left.length; ++i) {
+    const n = left.length, step = this.step;
+    if (this.level === 1 && this.target === 1 && Math.floor(this.position + step * (n - 1)) + 1 < this.written) {
+      // Playing, with the whole quantum's input at hand: no fade and no gap to look out for.
+      let p = this.position;
+      for (let i = 0; i < n; ++i) {
+        const whole = Math.floor(p), t = p - whole;
+        const a = 2 * (whole & mask), b = 2 * ((whole + 1) & mask);
+        left[i] = ring[a] + (ring[b] - ring[a]) * t;
+        right[i] = ring[a + 1] + (ring[b + 1] - ring[a + 1]) * t;
+        p += step;
+      }
+      this.position = p;
+      this.started = true;
+      for (let i = 0; i < n && this.tapped < tapEnd; ++i, ++this.tapped) {
+        tap[2 * this.tapped] = left[i];
+        tap[2 * this.tapped + 1] = right[i];
+      }
+    } else for (let i = 0; i < n; ++i) {
       if (this.level !== this.target)
         this.level = this.target > this.level ? Math.min(1, this.level + this.fadeStep)
                                               : Math.max(0, this.level - this.fadeStep);
