@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "machine/gf1/gf1.h"
+#include "platform/hw/gf1.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class RateCheck : public machine::AudioSink {
   }
 };
 
-constexpr uint16_t kBase = 0x220;
+constexpr uint16_t kBase = platform::gf1::kDefaultBasePort;
 // About 100 ms of card time: a few thousand frames of up to 32 voices.
 constexpr machine::Clocks kLongest = machine::kPitHz / 10;
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t kind = data[i];
     const uint16_t value = uint16_t(data[i + 1] | data[i + 2] << 8);
     now += (kind & 0x80 ? 64u : 1u) * data[i + 3] + 1;
-    const uint16_t port = uint16_t(kBase + (kind & 0x10 ? 0x100 : 0) + (kind & 0x0F));
+    const uint16_t port = uint16_t(kBase + (kind & 0x10 ? platform::gf1::kHighPortsFirst : 0) + (kind & 0x0F));
     switch ((kind >> 5) & 3) {
       case 0: card.In8(port, now); break;
       case 1: card.Out8(port, uint8_t(value), now); break;

@@ -1,21 +1,15 @@
 #include "fuzz/card_stand_in.h"
 
+#include "platform/hw/gf1.h"
+
 namespace fuzz {
 
-namespace {
-constexpr uint16_t kVoiceSelect = 0x102;
-constexpr uint16_t kRegisterSelect = 0x103;
-constexpr uint16_t kData16 = 0x104;
-constexpr uint16_t kDataHigh = 0x105;
-constexpr uint16_t kDramData = 0x107;
-constexpr uint8_t kDramAddressLow = 0x43;
-constexpr uint8_t kDramAddressHigh = 0x44;
-}  // namespace
+using namespace platform::gf1;
 
 CardStandIn::CardStandIn(machine::Machine& m, uint16_t basePort, std::vector<uint8_t>& memory)
     : base_(basePort), memory_(memory) {
-  m.Bus().Claim(basePort, uint16_t(basePort + 0x0F), this);
-  m.Bus().Claim(uint16_t(basePort + 0x100), uint16_t(basePort + 0x10F), this);
+  m.Bus().Claim(basePort, uint16_t(basePort + kLowPortsLast), this);
+  m.Bus().Claim(uint16_t(basePort + kHighPortsFirst), uint16_t(basePort + kHighPortsLast), this);
 }
 
 uint8_t CardStandIn::In8(uint16_t port, machine::Clocks now) {
@@ -33,9 +27,9 @@ void CardStandIn::Out8(uint16_t port, uint8_t value, machine::Clocks now) {
     case kData16: Selected() = uint16_t((Selected() & 0xFF00) | value); break;
     case kDataHigh:
       Selected() = uint16_t((Selected() & 0x00FF) | value << 8);
-      if (selected_ == kDramAddressHigh) address_ = (address_ & 0xFFFF) | uint32_t(value & 0x0F) << 16;
+      if (selected_ == kMemoryAddressHigh) address_ = (address_ & 0xFFFF) | uint32_t(value & 0x0F) << 16;
       break;
-    case kDramData:
+    case kMemoryData:
       memory_[address_ & (kMemoryBytes - 1)] = value;
       ++sampleWrites_;
       break;
@@ -46,7 +40,7 @@ void CardStandIn::Out8(uint16_t port, uint8_t value, machine::Clocks now) {
 void CardStandIn::Out16(uint16_t port, uint16_t value, machine::Clocks now) {
   if (uint16_t(port - base_) != kData16) return PortDevice::Out16(port, value, now);
   Selected() = value;
-  if (selected_ == kDramAddressLow) address_ = (address_ & 0xF0000) | value;
+  if (selected_ == kMemoryAddressLow) address_ = (address_ & 0xF0000) | value;
 }
 
 }  // namespace fuzz

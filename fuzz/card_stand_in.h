@@ -9,14 +9,13 @@
 
 #include "machine/core/machine.h"
 #include "machine/core/port_device.h"
+#include "platform/hw/gf1.h"
 
 namespace fuzz {
 
 class CardStandIn : public machine::PortDevice {
  public:
-  static constexpr uint32_t kMemoryBytes = 1u << 20;
-
-  // memory: kMemoryBytes, cleared by the caller; outlives the stand-in.
+  // memory: platform::gf1::kMemoryBytes, cleared by the caller; outlives the stand-in.
   CardStandIn(machine::Machine& m, uint16_t basePort, std::vector<uint8_t>& memory);
 
   uint8_t In8(uint16_t port, machine::Clocks now) override;
@@ -27,7 +26,7 @@ class CardStandIn : public machine::PortDevice {
   uint64_t SampleWrites() const { return sampleWrites_; }
 
  private:
-  uint16_t& Selected() { return registers_[voice_ & 31][selected_ & 0x1F]; }
+  uint16_t& Selected() { return registers_[voice_ % platform::gf1::kVoiceCount][selected_ & 0x1F]; }
 
   uint16_t base_;
   std::vector<uint8_t>& memory_;
@@ -35,7 +34,7 @@ class CardStandIn : public machine::PortDevice {
   uint8_t selected_ = 0;
   uint32_t address_ = 0;
   uint64_t sampleWrites_ = 0;
-  uint16_t registers_[32][32] = {};
+  uint16_t registers_[platform::gf1::kVoiceCount][32] = {};
 };
 
 }  // namespace fuzz

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/protracker_layout.h"
 #include "platform/dos.h"
 
 namespace fuzz {
@@ -45,21 +46,16 @@ platform::FarPtr PlaceImage(const uint8_t* data, size_t size) {
 
 namespace {
 
-constexpr size_t kSignatureAt = 1080;
-constexpr size_t kHeader31 = 1084;
-
-bool HasSignature(const std::vector<uint8_t>& m) {
-  if (m.size() < kHeader31) return false;
-  for (const char* s : {"M.K.", "FLT4", "6CHN", "8CHN", "OCTA"})
-    if (std::memcmp(&m[kSignatureAt], s, 4) == 0) return true;
-  return false;
+// Channels as the show's player reads the signature: 4 without one it knows.
+size_t Channels(const std::vector<uint8_t>& m) {
+  if (m.size() < protracker::kHeader31Bytes) return 4;
+  const protracker::Signature* s = protracker::FindSignature(&m[protracker::kSignatureAt], protracker::kShowSignatures);
+  return s ? s->channels : 4;
 }
 
-size_t Channels(const std::vector<uint8_t>& m) {
-  if (!HasSignature(m)) return 4;
-  if (m[kSignatureAt] == '6') return 6;
-  if (m[kSignatureAt] == '8' || m[kSignatureAt] == 'O') return 8;
-  return 4;
+bool HasSignature(const std::vector<uint8_t>& m) {
+  return m.size() >= protracker::kHeader31Bytes &&
+         protracker::FindSignature(&m[protracker::kSignatureAt], protracker::kShowSignatures) != nullptr;
 }
 
 }  // namespace
@@ -68,16 +64,13 @@ bool BoundSamples(std::vector<uint8_t>& m, size_t slack) {
   // Past the input's end the loader finds zeros: the header buffer's power-on
   // content after a short file read, free memory after an image.
   auto at = [&](size_t i) -> uint8_t { return i < m.size() ? m[i] : 0; };
-  const bool long31 = HasSignature(m);
-  const size_t samples = long31 ? 31 : 15;
-  const size_t orderAt = long31 ? 952 : 472;
-  const size_t dataAt = long31 ? kHeader31 : 600;
+  const protracker::Layout& layout = HasSignature(m) ? protracker::kLayout31 : protracker::kLayout15;
   uint8_t highest = 0;
-  for (size_t i = 0; i < 128; ++i) highest = std::max(highest, at(orderAt + i));
-  size_t position = dataAt + (size_t(highest) + 1) * 256 * Channels(m);
+  for (size_t i = 0; i < protracker::kOrderEntries; ++i) highest = std::max(highest, at(layout.songFieldsAt + 2 + i));
+  size_t position = layout.patternsAt + (size_t(highest) + 1) * protracker::kRowsPerPattern * protracker::kCellBytes * Channels(m);
   const size_t end = m.size() + slack;
-  for (size_t s = 0; s < samples && 20 + 30 * s + 24 <= m.size(); ++s) {
-    uint8_t* words = &m[20 + 30 * s + 22];
+  for (size_t s = 0; s < layout.sampleCount && protracker::SampleHeaderAt(uint16_t(s)) + 24 <= m.size(); ++s) {
+    uint8_t* words = &m[protracker::SampleHeaderAt(uint16_t(s)) + protracker::kSampleWords];
     size_t declared = size_t(words[0] << 8 | words[1]) * 2;
     if (declared <= 4) continue;  // an empty sample reads nothing
     size_t room = position < end ? end - position : 0;

@@ -13,6 +13,7 @@
 #include "fuzz/card_stand_in.h"
 #include "fuzz/fuzz_support.h"
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "player/module_loader.h"
 #include "player/player.h"
 #include "player/player_state.h"
@@ -31,8 +32,8 @@ struct Loaded {
 // The stand-in's card memory of a file load and of a memory load, kept
 // between runs (a fresh megabyte each run costs more than the load).
 std::vector<uint8_t>& CardMemory(bool fromMemory) {
-  static std::vector<uint8_t> memories[2] = {std::vector<uint8_t>(fuzz::CardStandIn::kMemoryBytes),
-                                             std::vector<uint8_t>(fuzz::CardStandIn::kMemoryBytes)};
+  static std::vector<uint8_t> memories[2] = {std::vector<uint8_t>(platform::gf1::kMemoryBytes),
+                                             std::vector<uint8_t>(platform::gf1::kMemoryBytes)};
   return memories[fromMemory];
 }
 
@@ -45,11 +46,11 @@ void Require(bool ok, const char* what) {
 Loaded Load(const std::vector<uint8_t>& bytes, bool fromMemory) {
   machine::MachineConfig config;
   config.currentDirectory = fuzz::SharedFile().Folder();
-  machine::Machine m(config);
+  machine::Pc m(config);
   m.DosServices().SetConsoleEcho(nullptr);
   std::vector<uint8_t>& cardMemory = CardMemory(fromMemory);
   std::memset(cardMemory.data(), 0, cardMemory.size());
-  fuzz::CardStandIn card(m, 0x220, cardMemory);
+  fuzz::CardStandIn card(m, platform::gf1::kDefaultBasePort, cardMemory);
   Loaded out{};
   uint32_t freeBefore = 0;
   m.Run([&] {

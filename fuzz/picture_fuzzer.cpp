@@ -5,6 +5,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/vga/vga.h"
 #include "pictures/drawing.h"
 #include "pictures/picture_store.h"
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::SharedFile().Fill(data, size);
   machine::MachineConfig config;
   config.currentDirectory = fuzz::SharedFile().Folder();
-  machine::Machine m(config);
+  machine::Pc m(config);
   machine::Vga vga(m);
   m.DosServices().SetConsoleEcho(nullptr);
   m.Run(platform::AsProgram([] {

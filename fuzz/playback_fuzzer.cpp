@@ -50,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc.machine.Run(Play(module, (data[0] & 0x0F) + 1u));
     pc.card.RunUntil(pc.machine.Now());
   } else {
-    static std::vector<uint8_t> cardMemory(fuzz::CardStandIn::kMemoryBytes);
-    machine::Machine m{machine::MachineConfig{}};
+    static std::vector<uint8_t> cardMemory(platform::gf1::kMemoryBytes);
+    machine::Pc m{machine::MachineConfig{}};
     m.DosServices().SetConsoleEcho(nullptr);
-    fuzz::CardStandIn card(m, 0x220, cardMemory);
+    fuzz::CardStandIn card(m, platform::gf1::kDefaultBasePort, cardMemory);
     m.Run(Play(module, (data[0] & 0x3F) + 1u));
   }
   return 0;

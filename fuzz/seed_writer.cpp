@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "player/effect.h"
+#include "formats/protracker_effects.h"
+#include "platform/hw/gf1.h"
 #include "tools/module_writer/module_writer.h"
 
 namespace {
 
-using namespace player;
+using namespace protracker;
+namespace gf1 = platform::gf1;
 using Bytes = std::vector<uint8_t>;
 
 void Write(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes) {
@@ -44,7 +46,7 @@ struct Cell {
   int pattern, row, channel;
   uint8_t sample;
   uint16_t period;
-  player::Effect effect;
+  protracker::Effect effect;
   uint8_t param;
 };
 
@@ -123,25 +125,29 @@ class Session {
     bytes_.push_back(pause);
     return *this;
   }
-  Session& Reg8(uint8_t reg, uint8_t v) { return Access(kOut8, 0x103, reg).Access(kOut8, 0x105, v); }
-  Session& Reg16(uint8_t reg, uint16_t v) { return Access(kOut8, 0x103, reg).Access(kOut16, 0x104, v); }
-  Session& Read8(uint8_t reg) { return Access(kOut8, 0x103, reg).Access(kIn8, 0x105); }
-  Session& Read16(uint8_t reg) { return Access(kOut8, 0x103, reg).Access(kIn16, 0x104); }
-  Session& Voice(uint8_t v) { return Access(kOut8, 0x102, v); }
+  Session& Reg8(uint8_t reg, uint8_t v) { return Select(reg).Access(kOut8, gf1::kDataHigh, v); }
+  Session& Reg16(uint8_t reg, uint16_t v) { return Select(reg).Access(kOut16, gf1::kData16, v); }
+  Session& Read8(uint8_t reg) { return Select(reg).Access(kIn8, gf1::kDataHigh); }
+  Session& Read16(uint8_t reg) { return Select(reg).Access(kIn16, gf1::kData16); }
+  Session& Select(uint8_t reg) { return Access(kOut8, gf1::kRegisterSelect, reg); }
+  Session& Voice(uint8_t v) { return Access(kOut8, gf1::kVoiceSelect, v); }
   Session& Location(uint8_t high, uint32_t address) {
-    return Reg16(high, uint16_t(address >> 7 & 0x1FFF)).Reg16(uint8_t(high + 1), uint16_t(address << 9));
+    return Reg16(high, gf1::LocationHigh(address)).Reg16(uint8_t(high + 1), gf1::LocationLow(address));
   }
   Session& Wait(uint8_t times) {
-    for (uint8_t i = 0; i < times; ++i) Access(kIn8, 0x006, 0, 255, true);
+    for (uint8_t i = 0; i < times; ++i) Access(kIn8, gf1::kIrqStatus, 0, 255, true);
     return *this;
   }
-  Session& Reset(uint8_t activeVoicesRegister) {
-    Reg8(0x4C, 0).Reg8(0x4C, 1).Reg8(0x0E, activeVoicesRegister).Reg8(0x4C, 3);
-    return Access(kOut8, 0x000, 0);
+  Session& Reset(uint8_t voices) {
+    Reg8(gf1::kReset, 0).Reg8(gf1::kReset, gf1::kRun).Reg8(gf1::kActiveVoices, gf1::ActiveVoicesSetting(voices));
+    Reg8(gf1::kReset, gf1::kRun | gf1::kConverterOn);
+    return Access(kOut8, gf1::kMixControl, 0);
   }
   Session& Upload(uint32_t address, int count) {
     for (int k = 0; k < count; ++k)
-      Reg16(0x43, uint16_t(address + k)).Reg8(0x44, uint8_t((address + k) >> 16)).Access(kOut8, 0x107, uint8_t(k * 29));
+      Reg16(gf1::kMemoryAddressLow, uint16_t(address + k))
+          .Reg8(gf1::kMemoryAddressHigh, uint8_t((address + k) >> 16))
+          .Access(kOut8, gf1::kMemoryData, uint8_t(k * 29));
     return *this;
   }
   const Bytes& Bytes_() const { return bytes_; }
@@ -152,29 +158,40 @@ class Session {
 
 Bytes LoopingVoice() {
   Session s;
-  s.Reset(0xCD).Upload(0, 32).Voice(0).Reg8(0x0C, 3).Reg8(0x06, 63);
-  s.Location(0x02, 4).Location(0x04, 30).Location(0x0A, 0).Reg16(0x01, 0x0400).Reg16(0x09, 0xE000);
-  s.Reg8(0x0D, 0).Reg8(0x00, 0x08).Wait(3).Read16(0x8A).Read16(0x8B).Read8(0x8F).Access(Session::kIn8, 0x006);
+  s.Reset(14).Upload(0, 32).Voice(0).Reg8(gf1::kPan, 3).Reg8(gf1::kRampRate, 63);
+  s.Location(gf1::kStartHigh, 4).Location(gf1::kEndHigh, 30).Location(gf1::kCurrentHigh, 0);
+  s.Reg16(gf1::kFrequency, 0x0400).Reg16(gf1::kVolume, 0xE000);
+  s.Reg8(gf1::kVolumeControl, 0).Reg8(gf1::kVoiceControl, gf1::kLoop).Wait(3);
+  s.Read16(gf1::kReadSelect | gf1::kCurrentHigh).Read16(gf1::kReadSelect | gf1::kCurrentLow);
+  s.Read8(gf1::kReadSelect | gf1::kInterruptSource).Access(Session::kIn8, gf1::kIrqStatus);
   return s.Bytes_();
 }
 
 Bytes RampsAndManyVoices() {
   Session s;
-  s.Reset(0xDF).Upload(0x100, 16);
+  s.Reset(32).Upload(0x100, 16);
   for (uint8_t v = 0; v < 4; ++v) {
-    s.Voice(v).Location(0x02, 0x100).Location(0x04, 0x10F).Location(0x0A, 0x100 + v);
-    s.Reg16(0x07, 0x4000).Reg16(0x08, 0xF000).Reg8(0x06, uint8_t(0x40 * v + 10));
-    s.Reg8(0x0D, uint8_t(v & 1 ? 0x40 | 0x18 : 0x08)).Reg8(0x00, uint8_t(v & 2 ? 0x18 : 0x28));
+    s.Voice(v).Location(gf1::kStartHigh, 0x100).Location(gf1::kEndHigh, 0x10F);
+    s.Location(gf1::kCurrentHigh, 0x100 + v);
+    s.Reg16(gf1::kRampStart, 0x4000).Reg16(gf1::kRampEnd, 0xF000).Reg8(gf1::kRampRate, uint8_t(0x40 * v + 10));
+    const uint8_t ramp = v & 1 ? gf1::kDecreasing | gf1::kLoop | gf1::kBidirectional : gf1::kLoop;
+    const uint8_t wave = v & 2 ? gf1::kLoop | gf1::kBidirectional : gf1::kLoop | gf1::kIrqEnable;
+    s.Reg8(gf1::kVolumeControl, ramp).Reg8(gf1::kVoiceControl, wave);
   }
-  s.Wait(4).Read8(0x8D).Read8(0x80).Read8(0x8F).Reg8(0x0E, 0xC0).Wait(2);
+  s.Wait(4).Read8(gf1::kReadSelect | gf1::kVolumeControl).Read8(gf1::kReadSelect | gf1::kVoiceControl);
+  s.Read8(gf1::kReadSelect | gf1::kInterruptSource);
+  s.Reg8(gf1::kActiveVoices, 0xC0).Wait(2);  // 1 voice: clamped to 14
   return s.Bytes_();
 }
 
 Bytes SixteenBitVoiceAndGlobals() {
   Session s;
-  s.Reset(0xCD).Upload(0x40000, 24).Reg8(0x41, 0x01).Reg8(0x45, 0x0C).Reg8(0x46, 0x80).Reg8(0x49, 0x01);
-  s.Voice(5).Location(0x0A, 0x40000).Location(0x04, 0x40017).Reg16(0x01, 0x2000).Reg16(0x09, 0xD000);
-  s.Reg8(0x00, 0x04 | 0x20).Wait(2).Read8(0x41).Read8(0x49).Read8(0x45).Access(Session::kIn8, 0x107);
+  s.Reset(14).Upload(0x40000, 24).Reg8(gf1::kDmaControl, 0x01).Reg8(gf1::kTimerControl, 0x0C);
+  s.Reg8(gf1::kTimer1Count, 0x80).Reg8(gf1::kSamplingControl, 0x01);
+  s.Voice(5).Location(gf1::kCurrentHigh, 0x40000).Location(gf1::kEndHigh, 0x40017);
+  s.Reg16(gf1::kFrequency, 0x2000).Reg16(gf1::kVolume, 0xD000);
+  s.Reg8(gf1::kVoiceControl, gf1::kSixteenBit | gf1::kIrqEnable).Wait(2);
+  s.Read8(gf1::kDmaControl).Read8(gf1::kSamplingControl).Read8(gf1::kTimerControl).Access(Session::kIn8, gf1::kMemoryData);
   return s.Bytes_();
 }
 

@@ -5,7 +5,6 @@
 #include "modplay_program/module_verdict.h"
 #include "modplay_program/song_watch.h"
 #include "platform/dos.h"
-#include "platform/ports.h"
 #include "platform/runtime.h"
 #include "player/module_loader.h"
 #include "player/player.h"
@@ -15,24 +14,12 @@ namespace modplay_program {
 
 namespace {
 
-constexpr uint16_t kInputStatusPort = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
-
 platform::ExitProc previousExit;
 
 // However the program ends, the timer goes back to the BIOS.
 void StopPlayerAtExit() {
   player::PlayerStop();
   platform::SetExitProc(previousExit);
-}
-
-// The foreground idles as a DOS program does, on the VGA's retrace: on the
-// virtual PC the poll lets time pass to the next change.
-void WaitRetrace() {
-  while (platform::In8(kInputStatusPort) & kVerticalRetrace) {
-  }
-  while (!(platform::In8(kInputStatusPort) & kVerticalRetrace)) {
-  }
 }
 
 char* PutDecimal(char* out, uint32_t value) {
@@ -122,7 +109,7 @@ void ModplayMain() {
   platform::TraceMark(kMarkStarted, player::module.channelCount, line.startOrder);
   InstallSongWatch(line.stopAtMs, line.startOrder, line.rounds, line.markTicks);
   while (!SongOver()) {
-    WaitRetrace();
+    platform::WaitRetrace();  // idling as a DOS program does, on the VGA's retrace
     if (line.printRows) PrintRowStarts();
   }
   player::PlayerStop();

@@ -2,6 +2,7 @@
 
 #include "modplay_program/modplay_marks.h"
 #include "platform/cpu.h"
+#include "platform/hw/pc.h"
 #include "platform/runtime.h"
 #include "player/module_loader.h"
 #include "player/player.h"
@@ -116,8 +117,8 @@ void InstallSongWatch(uint32_t stopAtMs, uint8_t startOrder, uint8_t rounds, boo
   for (uint8_t order = 0; order < 128; ++order) visited[order] = order < startOrder ? 1 : 0;
   ticks = markTicks ? 1 : 0;
   platform::DisableInterrupts();
-  playerVector = platform::GetInterruptVector(player::kTimerVector);
-  platform::SetInterruptVector(player::kTimerVector, platform::HandlerAddress(Watch));
+  playerVector = platform::GetInterruptVector(platform::pc::kTimerVector);
+  platform::SetInterruptVector(platform::pc::kTimerVector, platform::HandlerAddress(Watch));
   platform::EnableInterrupts();
 }
 

@@ -4,12 +4,13 @@
 #include "pictures/picture_store.h"
 #include "pictures/screen.h"
 #include "platform/far_memory.h"
+#include "platform/hw/vga.h"
 
 namespace pictures {
 
 namespace {
 
-constexpr uint16_t kScreenWidth = 320;
+constexpr uint16_t kScreenWidth = platform::vga::kGraphicsWidth;
 constexpr uint16_t kMaxRows = 256;  // the row counter is 8-bit
 
 inline uint16_t Mul(uint16_t a, uint16_t b) { return uint16_t(uint32_t(a) * b); }
@@ -22,7 +23,7 @@ void DrawPicture(uint8_t slot, uint16_t x, uint16_t y) {
   const uint16_t base = uint16_t(Mul(y, kScreenWidth) + x);
   if (h < 1 || h > kMaxRows) PictureError(kErrorOutOfRange);
   for (uint16_t r = 0; r < h; ++r)
-    platform::CopyFarToFar(platform::MakeFar(kVideoSegment, uint16_t(base + Mul(r, kScreenWidth))),
+    platform::CopyFarToFar(platform::MakeFar(platform::vga::kGraphicsSegment, uint16_t(base + Mul(r, kScreenWidth))),
                            platform::MakeFar(s.pixels, Mul(r, w)), w);
 }
 
@@ -56,7 +57,7 @@ void ZoomPicture(uint8_t slot, uint16_t x, uint16_t y, uint16_t step) {
       const uint16_t sourceColumn = uint16_t(Mul(j, halfW) + colBias) / halfZw;
       uint16_t offset = uint16_t(rowBase + sourceColumn);
       if (offset >= count) offset = uint16_t(Mul(lastRow, w) + (sourceColumn < w ? sourceColumn : uint16_t(w - 1)));
-      platform::PokeByte(platform::MakeFar(kVideoSegment, uint16_t(screenRow + j)),
+      platform::PokeByte(platform::MakeFar(platform::vga::kGraphicsSegment, uint16_t(screenRow + j)),
                          platform::PeekByte(platform::MakeFar(s.pixels, offset)));
     }
   }

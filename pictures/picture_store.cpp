@@ -1,7 +1,6 @@
 #include "pictures/picture_store.h"
 
 #include "pictures/library_error.h"
-#include "pictures/screen.h"
 #include "platform/dos.h"
 #include "platform/runtime.h"
 
@@ -71,8 +70,8 @@ void PictureLibraryPowerOn() {
 void PictureLibraryInit() {
   platform::ConsoleWriteLine("brontile picture library 2.0");
   for (uint16_t n = 1; n <= kPictureSlotCount; ++n) {
-    WaitRetrace();
-    WaitRetrace();
+    platform::WaitRetrace();
+    platform::WaitRetrace();
     SlotNumber(n).loaded = 0;
     SlotNumber(n).wanted = 0;
   }

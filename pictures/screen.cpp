@@ -3,15 +3,19 @@
 #include "pictures/picture_store.h"
 #include "platform/bios.h"
 #include "platform/far_memory.h"
+#include "platform/hw/vga.h"
 #include "platform/ports.h"
+#include "platform/runtime.h"
 
 namespace pictures {
 
 namespace {
 
-constexpr uint16_t kDacColours = 256;
+using platform::vga::kDacColours;
+using platform::vga::kDacDataPort;
+using platform::vga::kDacWriteIndexPort;
 constexpr uint16_t kFadeSteps = 64;
-constexpr uint16_t kVisibleWords = 32000;
+constexpr uint16_t kVisibleWords = platform::vga::kGraphicsWidth * platform::vga::kGraphicsHeight / 2;
 
 void WriteColour(uint16_t k, uint8_t red, uint8_t green, uint8_t blue) {
   platform::Out8(kDacWriteIndexPort, uint8_t(k));
@@ -21,13 +25,6 @@ void WriteColour(uint16_t k, uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 }  // namespace
-
-void WaitRetrace() {
-  while (platform::In8(kInputStatusPort) & kVerticalRetraceBit) {
-  }
-  while (!(platform::In8(kInputStatusPort) & kVerticalRetraceBit)) {
-  }
-}
 
 void SetVideoMode(uint16_t mode) { platform::BiosVideo(mode); }
 
@@ -55,7 +52,7 @@ void CrossfadePalette(uint8_t from, uint8_t to, uint8_t step) {
 void FadeInPalette(uint8_t slot, uint8_t delay) {
   const uint8_t* p = SlotNumber(slot).palette;
   for (uint16_t level = 0; level < kFadeSteps; ++level) {
-    for (uint16_t wait = 0; wait <= delay; ++wait) WaitRetrace();
+    for (uint16_t wait = 0; wait <= delay; ++wait) platform::WaitRetrace();
     for (uint16_t k = 0; k < kDacColours; ++k) {
       platform::Out8(kDacWriteIndexPort, uint8_t(k));
       for (uint16_t c = 3 * k; c < 3 * k + 3; ++c) platform::Out8(kDacDataPort, uint8_t(uint16_t(p[c] * level) / 63));
@@ -63,6 +60,6 @@ void FadeInPalette(uint8_t slot, uint8_t delay) {
   }
 }
 
-void ClearScreen() { platform::FillFarWords(platform::MakeFar(kVideoSegment, 0), 0, kVisibleWords); }
+void ClearScreen() { platform::FillFarWords(platform::MakeFar(platform::vga::kGraphicsSegment, 0), 0, kVisibleWords); }
 
 }  // namespace pictures

@@ -1,19 +1,9 @@
-// Palette and screen control: the retrace wait that paces everything
-// visible, the BIOS mode switch, the DAC loads and fades, clearing the screen.
+// Palette and screen control: the BIOS mode switch, the DAC loads and fades,
+// clearing the screen. Everything visible is paced by platform::WaitRetrace.
 #pragma once
 #include "platform/types.h"
 
 namespace pictures {
-
-constexpr uint16_t kDacWriteIndexPort = 0x3C8;
-constexpr uint16_t kDacDataPort = 0x3C9;
-constexpr uint16_t kInputStatusPort = 0x3DA;
-constexpr uint8_t kVerticalRetraceBit = 0x08;
-constexpr uint16_t kVideoSegment = 0xA000;
-
-// Returns at the start of the next vertical retrace, never inside one that
-// was already under way.
-void WaitRetrace();
 
 // BIOS video service with the whole word: high byte 0 = set mode, low byte
 // the mode (0x0013 graphics, 0x0003 text).

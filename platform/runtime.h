@@ -1,5 +1,6 @@
 // The language runtime the program is linked with: heap, byte files, console
-// text, exit procedures, the fatal-error report and the Ctrl-C handler. It is
+// text, exit procedures, the fatal-error report, the Ctrl-C handler and the
+// wait for the display's retrace that paces a DOS program's idling. It is
 // part of the program, written once on the DOS services (platform/runtime/),
 // and the same on every host; I/O results are returned, and the caller
 // decides what is fatal.
@@ -55,6 +56,11 @@ ExitProc SetExitProc(ExitProc proc);
 
 // Ends the program normally with an exit code, after the exit procedures.
 [[noreturn]] void Halt(uint8_t exitCode);
+
+// Returns at the start of the next vertical retrace, never inside one that
+// was already under way: on the virtual PC the poll lets time pass to the
+// status's next change.
+void WaitRetrace();
 
 // A marker the program leaves for whoever watches the machine (a recorder,
 // a test): three writes to the mark ports (platform/mark_port.h), which a

@@ -16,44 +16,28 @@ const uint8_t PanTable[3][16] = {
 
 namespace {
 
-constexpr uint16_t kSignatureAt = 1080;
-constexpr uint16_t kSongFields31 = 950;
-constexpr uint16_t kSongFields15 = 470;
-constexpr uint16_t kHeader15Bytes = 600;
 constexpr uint16_t kTransferParagraphs = 0x1000;  // 64 KB
 // The largest sample the 16-bit length holds (kept even, as lengths are words).
 constexpr uint16_t kLongestSample = 0xFFFE;
 
-struct Signature {
-  char text[5];
-  uint16_t channelCount;
-  uint16_t masterVolume;
-};
-
-const Signature kSignatures[] = {
-    {"M.K.", 4, 64}, {"FLT4", 4, 64}, {"6CHN", 6, 48}, {"8CHN", 8, 32}, {"OCTA", 8, 32},
-};
-
-uint16_t BigEndianWord(const uint8_t* at) { return uint16_t((at[0] << 8) | at[1]); }
+// The song's master volume by its channel count, so that eight channels
+// together stay as loud as four.
+uint16_t MasterVolumeFor(uint16_t channels) { return channels <= 4 ? 64 : channels <= 6 ? 48 : 32; }
 
 void SetMasterVolumeValue(uint16_t v) { platform::StoreShared16(&module.masterVolume, v); }
 
 void RereadShortHeader() {
   SourceRewind();
-  SourceReadData(kHeader15Bytes, moduleHeader.headerBuffer);
+  SourceReadData(protracker::kHeader15Bytes, moduleHeader.headerBuffer);
 }
 
 bool MatchSignature() {
-  const uint8_t* at = moduleHeader.headerBuffer + kSignatureAt;
-  for (const Signature& s : kSignatures) {
-    if (at[0] == uint8_t(s.text[0]) && at[1] == uint8_t(s.text[1]) && at[2] == uint8_t(s.text[2]) &&
-        at[3] == uint8_t(s.text[3])) {
-      module.channelCount = s.channelCount;
-      SetMasterVolumeValue(s.masterVolume);
-      return true;
-    }
-  }
-  return false;
+  const protracker::Signature* s =
+      protracker::FindSignature(moduleHeader.headerBuffer + protracker::kSignatureAt, protracker::kShowSignatures);
+  if (!s) return false;
+  module.channelCount = s->channels;
+  SetMasterVolumeValue(MasterVolumeFor(s->channels));
+  return true;
 }
 
 void TakeSongFields(uint16_t at) {
@@ -93,7 +77,7 @@ void UploadSample(uint32_t start, uint16_t length) {
 
 void LoadSample(uint16_t index, const uint8_t* header) {
   sampleTable.length[index] = 0;
-  uint16_t words = BigEndianWord(header + 22);
+  uint16_t words = protracker::BigEndianWord(header + protracker::kSampleWords);
   if (words > 2) {
     // Samples beyond what the 16-bit length holds keep their first 65,534
     // bytes; the rest is passed over so the next sample is read from its place.
@@ -106,12 +90,12 @@ void LoadSample(uint16_t index, const uint8_t* header) {
     loader.dramNext = (loader.dramNext + length + 1) & 0xFFFFFFu;
     if (bytes > length) SourceSkip(bytes - length);
   }
-  sampleTable.finetune[index] = header[24];
-  sampleTable.volume[index] = header[25];
+  sampleTable.finetune[index] = header[protracker::kSampleFinetune];
+  sampleTable.volume[index] = header[protracker::kSampleVolume];
   // Doubled without 16-bit wrap, and kept inside the sample: a loop that
   // starts at or past the end is no loop.
-  uint32_t loopStart = BigEndianWord(header + 26);
-  uint32_t loopLength = BigEndianWord(header + 28);
+  uint32_t loopStart = protracker::BigEndianWord(header + protracker::kSampleLoopStart);
+  uint32_t loopLength = protracker::BigEndianWord(header + protracker::kSampleLoopLength);
   if (loader.has31Samples) {
     loopStart *= 2;
     loopLength *= 2;
@@ -136,13 +120,10 @@ bool ParseModule() {
   SetMasterVolumeValue(64);
   SourceReadData(kHeaderBytes, moduleHeader.headerBuffer);
   module.channelCount = 4;
-  uint16_t songFields = kSongFields31;
   loader.has31Samples = MatchSignature() ? 1 : 0;
-  if (!loader.has31Samples) {
-    RereadShortHeader();
-    songFields = kSongFields15;
-  }
-  TakeSongFields(songFields);
+  if (!loader.has31Samples) RereadShortHeader();
+  const protracker::Layout& layout = loader.has31Samples ? protracker::kLayout31 : protracker::kLayout15;
+  TakeSongFields(layout.songFieldsAt);
 
   uint32_t size = uint32_t(loader.patternCount) * 256u * module.channelCount;
   platform::DosResult patterns = platform::DosAllocate(uint16_t(size / 16));
@@ -161,8 +142,8 @@ bool ParseModule() {
     } else {
       loader.sampleBuffer = transfer.value;
       loader.dramNext = 0;
-      uint16_t sampleCount = loader.has31Samples ? 31 : 15;
-      for (uint16_t s = 0; s < sampleCount; ++s) LoadSample(s, moduleHeader.headerBuffer + 20 + 30 * s);
+      for (uint16_t s = 0; s < layout.sampleCount; ++s)
+        LoadSample(s, moduleHeader.headerBuffer + protracker::SampleHeaderAt(s));
       platform::DosRelease(loader.sampleBuffer);
       loader.sampleBuffer = 0;
       module.loadError = kLoadOk;

@@ -1,5 +1,6 @@
 #include "player/player_state.h"
 
+#include "platform/hw/gf1.h"
 #include "player/tables.h"
 
 namespace player {
@@ -26,7 +27,7 @@ void PlayerPowerOn() {
   module.masterVolume = 64;
   flags = LifecycleFlags{};
   card = CardPort{};
-  card.basePort = 0x220;
+  card.basePort = platform::gf1::kDefaultBasePort;
   envScan = EnvironmentScan{};
   ClearFreqTable();
 }

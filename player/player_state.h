@@ -2,6 +2,7 @@
 // part of the player that owns it. All of it lives in fixed storage and is
 // put back to its power-on values by PlayerPowerOn().
 #pragma once
+#include "formats/protracker_layout.h"
 #include "platform/cpu.h"
 #include "platform/far_memory.h"
 #include "platform/types.h"
@@ -11,8 +12,8 @@ namespace player {
 
 constexpr uint16_t kMaxChannels = 8;
 constexpr uint16_t kSampleSlots = 31;
-constexpr uint16_t kOrderEntries = 128;
-constexpr uint16_t kHeaderBytes = 1084;
+constexpr uint16_t kOrderEntries = protracker::kOrderEntries;
+constexpr uint16_t kHeaderBytes = protracker::kHeader31Bytes;
 
 // One playback record per song channel; channel n plays on card voice n.
 struct ChannelState {
@@ -38,7 +39,7 @@ struct ChannelState {
   uint16_t arpPeriods[3];
   uint16_t arpIndex;
   uint16_t trigger;       // 0 nothing, 1 sample swap, 2 note start
-  uint16_t voiceMode;     // voice control for a start: 0 once, 8 loop
+  uint16_t voiceMode;     // voice control for a start: 0 once, or the loop bit
   uint16_t startOffset;
 };
 

@@ -1,13 +1,14 @@
 #include "player/row_sequencer.h"
 
 #include "platform/far_memory.h"
+#include "platform/hw/gf1.h"
 #include "player/tables.h"
 
 namespace player {
 
 namespace {
 
-constexpr uint16_t kRowsPerPattern = 64;
+constexpr uint16_t kRowsPerPattern = protracker::kRowsPerPattern;
 constexpr uint8_t kRestartLimit = 0x78;
 
 uint16_t CellBytesPerRow() { return uint16_t(module.channelCount * 4); }
@@ -15,17 +16,11 @@ uint16_t CellBytesPerRow() { return uint16_t(module.channelCount * 4); }
 // The cell at a byte position of pattern memory; a position outside the
 // pattern block reads as an empty cell.
 Cell ReadCell(uint32_t position) {
-  Cell cell = {0, 0, kArpeggio, 0};
-  if (position + 4 > loader.patternBytes) return cell;
-  platform::FarPtr at = platform::FarAdvance(platform::MakeFar(loader.patternSeg, 0), position);
-  uint8_t b0 = platform::PeekByte(at);
-  uint8_t b1 = platform::PeekByte(platform::MakeFar(at.segment, uint16_t(at.offset + 1)));
-  uint8_t b2 = platform::PeekByte(platform::MakeFar(at.segment, uint16_t(at.offset + 2)));
-  cell.param = platform::PeekByte(platform::MakeFar(at.segment, uint16_t(at.offset + 3)));
-  cell.sampleNumber = uint16_t((b0 & 0xF0) | (b2 >> 4));
-  cell.period = uint16_t(((b0 << 8) | b1) & 0x0FFF);
-  cell.effect = Effect(b2 & 0x0F);
-  return cell;
+  uint8_t bytes[protracker::kCellBytes] = {0, 0, 0, 0};
+  if (position + protracker::kCellBytes <= loader.patternBytes)
+    platform::CopyFromFar(bytes, platform::FarAdvance(platform::MakeFar(loader.patternSeg, 0), position),
+                          protracker::kCellBytes);
+  return protracker::DecodeCell(bytes);
 }
 
 bool IsNoteDelay(const Cell& cell) { return cell.effect == kExtended && SubCommandOf(cell.param) == kNoteDelay; }
@@ -47,7 +42,7 @@ void StartPattern() {
 void StartChannel(ChannelState& channel, const Cell& cell) {
   channel.lastVolume = channel.volume;
   // SampleTable has 31 entries: larger sample numbers count as none.
-  if (cell.sampleNumber != 0 && cell.sampleNumber <= kSampleSlots) SampleSetUp(channel, cell.sampleNumber);
+  if (cell.sample != 0 && cell.sample <= kSampleSlots) SampleSetUp(channel, cell.sample);
   if (cell.period != 0) NoteSetUp(channel, cell);
   channel.arpIndex = 0;
   channel.effect = cell.effect;
@@ -100,7 +95,7 @@ void SampleSetUp(ChannelState& channel, uint16_t sampleNumber) {
   channel.loopStart = sampleTable.loopStart[s];
   channel.loopLength = sampleTable.loopLength[s];
   if (channel.loopLength > 2) {
-    channel.voiceMode = 8;
+    channel.voiceMode = platform::gf1::kLoop;
     uint16_t loopEnd = uint16_t(channel.loopStart + channel.loopLength);
     if (loopEnd <= channel.sampleEnd) channel.sampleEnd = loopEnd;
   }

@@ -3,19 +3,14 @@
 // changes only SongState and ChannelState; the voice passes carry the
 // channels to the card.
 #pragma once
+#include "formats/protracker_cell.h"
 #include "platform/types.h"
 #include "player/effect.h"
 #include "player/player_state.h"
 
 namespace player {
 
-// A pattern cell, decoded.
-struct Cell {
-  uint16_t sampleNumber;  // 0: none
-  uint16_t period;        // 0: no note
-  Effect effect;
-  uint8_t param;
-};
+using protracker::Cell;
 
 void ResetSong();
 void SetTempo(uint8_t tempo);

@@ -1,6 +1,7 @@
 #include "player/tick_clock.h"
 
 #include "platform/cpu.h"
+#include "platform/hw/pc.h"
 #include "platform/ports.h"
 #include "player/card_access.h"
 #include "player/player_state.h"
@@ -12,14 +13,13 @@ namespace player {
 
 namespace {
 
-enum : uint16_t { kPicCommandPort = 0x20, kPitChannel0Port = 0x40, kPitModePort = 0x43 };
-constexpr uint8_t kPitSquareWave = 0x36;
-constexpr uint8_t kEndOfInterrupt = 0x20;
+using namespace platform::pc;
 
+// Counter 0 as a square wave of the given divisor, low byte first.
 void ProgramPit(uint16_t divisor) {
-  platform::Out8(kPitModePort, kPitSquareWave);
-  platform::Out8(kPitChannel0Port, uint8_t(divisor));
-  platform::Out8(kPitChannel0Port, uint8_t(divisor >> 8));
+  platform::Out8(kPitControlPort, kPitCounter0SquareWave);
+  platform::Out8(kPitCounter0Port, uint8_t(divisor));
+  platform::Out8(kPitCounter0Port, uint8_t(divisor >> 8));
 }
 
 void SongTick() {
@@ -58,7 +58,7 @@ void RemoveTimer() {
 }
 
 void TimerInterrupt() {
-  platform::Out8(kPicCommandPort, kEndOfInterrupt);
+  platform::Out8(kPicCommandPort, kPicEndOfInterrupt);
   platform::EnableInterrupts();
   ++tickClock.msCounter;
   ++tickClock.subTick;

@@ -12,7 +12,6 @@ constexpr uint16_t kBiosPassOnPeriod = 55;
 constexpr uint16_t kSubTickAfterInstall = 20;
 constexpr uint16_t kRampDownSubTick = 4;
 constexpr uint16_t kSetUpSubTick = 5;
-constexpr uint8_t kTimerVector = 0x08;
 
 void InstallTimer();
 void RemoveTimer();

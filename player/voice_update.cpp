@@ -10,8 +10,8 @@ namespace {
 // How far the voice has got into its previous sample, from the card's
 // current location; clamped inside the new sample.
 uint16_t CarriedOffset(const ChannelState& channel) {
-  uint16_t high = ReadVoiceRegister16(kRegLocationHigh);
-  uint16_t low = ReadVoiceRegister16(kRegLocationLow);
+  uint16_t high = ReadVoiceRegister16(gf1::kCurrentHigh);
+  uint16_t low = ReadVoiceRegister16(gf1::kCurrentLow);
   uint16_t position = uint16_t((high << 7) | ((low >> 9) & 0x7F));
   // A channel with no sample before this one has no position to carry: the
   // new sample starts from its beginning.
@@ -24,28 +24,28 @@ uint16_t CarriedOffset(const ChannelState& channel) {
 }
 
 void SetEndAndLoop(const ChannelState& channel) {
-  SetLocation(kRegEndHigh, channel.sampleStart + channel.sampleEnd);
-  SetLocation(kRegLoopStartHigh, channel.sampleStart + channel.loopStart);
+  SetLocation(gf1::kEndHigh, channel.sampleStart + channel.sampleEnd);
+  SetLocation(gf1::kStartHigh, channel.sampleStart + channel.loopStart);
 }
 
 void StartNote(const ChannelState& channel) {
-  WriteRegister8(kRegVoiceControl, kVoiceStop);
+  WriteRegister8(gf1::kVoiceControl, kVoiceStop);
   Settle();
-  SetLocation(kRegLocationHigh, channel.sampleStart + channel.startOffset);
+  SetLocation(gf1::kCurrentHigh, channel.sampleStart + channel.startOffset);
   Settle();
   if (channel.prevSampleNum != channel.sampleNum) {
     SetEndAndLoop(channel);
-    WriteRegister8(kRegVoiceControl, kVoiceStop);
+    WriteRegister8(gf1::kVoiceControl, kVoiceStop);
   }
 }
 
 void SwapSample(ChannelState& channel) {
   uint16_t offset = CarriedOffset(channel);
   if (channel.startOffset == 0) channel.startOffset = offset;
-  SetLocation(kRegLocationHigh, channel.sampleStart + channel.startOffset);
+  SetLocation(gf1::kCurrentHigh, channel.sampleStart + channel.startOffset);
   Settle();
   SetEndAndLoop(channel);
-  WriteRegister8(kRegVoiceControl, uint8_t(channel.voiceMode));
+  WriteRegister8(gf1::kVoiceControl, uint8_t(channel.voiceMode));
   Settle();
 }
 
@@ -55,7 +55,7 @@ void Reposition(ChannelState& channel) {
   } else if (channel.trigger == kTriggerSwap) {
     if (channel.prevSampleNum != channel.sampleNum) SwapSample(channel);
   } else if (channel.startOffset != 0) {
-    SetLocation(kRegLocationHigh, channel.sampleStart + channel.startOffset);
+    SetLocation(gf1::kCurrentHigh, channel.sampleStart + channel.startOffset);
     Settle();
   }
 }
@@ -63,17 +63,17 @@ void Reposition(ChannelState& channel) {
 void ApplyVolume(const ChannelState& channel) {
   uint16_t from = VolumeLevel(channel.lastVolume);
   uint16_t to = VolumeLevel(channel.volume);
-  WriteRegister8(kRegVolumeControl, kRampStop);
+  WriteRegister8(gf1::kVolumeControl, kRampStop);
   if ((from >> 8) == (to >> 8)) {
-    WriteRegister16(kRegVolume, to);
+    WriteRegister16(gf1::kVolume, to);
   } else if (from > to) {
-    WriteRegister16(kRegRampStart, to);
-    WriteRegister16(kRegRampEnd, from);
-    WriteRegister8(kRegVolumeControl, kRampDown);
+    WriteRegister16(gf1::kRampStart, to);
+    WriteRegister16(gf1::kRampEnd, from);
+    WriteRegister8(gf1::kVolumeControl, kRampDown);
   } else {
-    WriteRegister16(kRegRampStart, from);
-    WriteRegister16(kRegRampEnd, to);
-    WriteRegister8(kRegVolumeControl, kRampUp);
+    WriteRegister16(gf1::kRampStart, from);
+    WriteRegister16(gf1::kRampEnd, to);
+    WriteRegister8(gf1::kVolumeControl, kRampUp);
   }
 }
 
@@ -94,10 +94,10 @@ void RampDownPass() {
     if (!IsRestarting(channel)) continue;
     uint16_t level = VolumeLevel(channel.lastVolume);
     channel.lastVolume = 0;
-    WriteRegister8(kRegVolumeControl, kRampStop);
-    WriteRegister16(kRegRampStart, kSilenceLevel);
-    WriteRegister16(kRegRampEnd, level);
-    WriteRegister8(kRegVolumeControl, kRampDown);
+    WriteRegister8(gf1::kVolumeControl, kRampStop);
+    WriteRegister16(gf1::kRampStart, kSilenceLevel);
+    WriteRegister16(gf1::kRampEnd, level);
+    WriteRegister8(gf1::kVolumeControl, kRampDown);
   }
 }
 
@@ -107,13 +107,13 @@ void SetUpPass() {
     SelectVoice(uint8_t(c));
     Reposition(channel);
     ApplyVolume(channel);
-    WriteRegister16(kRegFrequency, channel.freqControl);
+    WriteRegister16(gf1::kFrequency, channel.freqControl);
   }
   for (uint16_t c = 0; c < module.channelCount; ++c) {
     ChannelState& channel = channels[c];
     SelectVoice(uint8_t(c));
     if (channel.trigger == kTriggerNote) {
-      WriteRegister8(kRegVoiceControl, uint8_t(channel.voiceMode));
+      WriteRegister8(gf1::kVoiceControl, uint8_t(channel.voiceMode));
       Settle();
     }
     channel.trigger = kTriggerNone;

@@ -4,6 +4,7 @@
 #include "pictures/drawing.h"
 #include "pictures/picture_store.h"
 #include "pictures/screen.h"
+#include "platform/hw/vga.h"
 #include "platform/platform.h"
 #include "player/player.h"
 #include "player/player_state.h"
@@ -14,10 +15,10 @@ using namespace player;
 
 namespace {
 
-constexpr uint8_t kTextMode = 0x03;
-platform::ExitProc previousExitProc;
+using platform::vga::IsTextMode;
+using platform::vga::kTextMode;
 
-bool IsTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
+platform::ExitProc previousExitProc;
 
 // Runs however the program ends. After a complete show both actions have
 // already happened and change nothing.

@@ -4,6 +4,7 @@
 #include "pictures/drawing.h"
 #include "pictures/picture_store.h"
 #include "pictures/screen.h"
+#include "platform/hw/vga.h"
 #include "platform/platform.h"
 #include "player/player.h"
 #include "show/show.h"
@@ -25,7 +26,7 @@ void Finished(uint16_t step, uint16_t order = 0xFFFF, uint16_t row = 0xFFFF) {
 // as a GetOrder of `order` is followed by a GetRow of `row`.
 void WaitForPosition(uint16_t step, uint8_t order, uint8_t row) {
   for (;;) {
-    WaitRetrace();
+    platform::WaitRetrace();
     if (GetOrder() != order) continue;
     if (GetRow() == row) break;
   }
@@ -38,7 +39,7 @@ void FadeIn(uint16_t firstStep) {
   FadeInPalette(kBlackSlot, 1);
   Finished(firstStep);
   for (uint8_t step = 0; step <= 127; ++step) {
-    WaitRetrace();
+    platform::WaitRetrace();
     CrossfadePalette(kBlackSlot, kTargetPaletteSlot, step);
   }
   Finished(uint16_t(firstStep + 1));
@@ -48,7 +49,7 @@ void FadeIn(uint16_t firstStep) {
 
 void Zoom(uint16_t step, uint8_t slot, uint16_t x, uint16_t y) {
   for (uint16_t s = 4; s <= 127; ++s) {
-    WaitRetrace();
+    platform::WaitRetrace();
     ZoomPicture(slot, x, y, s);
   }
   Finished(step);
@@ -64,7 +65,7 @@ void RunShow() {
   static const char kPictureFile[] = "brontile.dat";
   LoadPictures(kPictureFile);
   Finished(1);
-  SetVideoMode(0x13);
+  SetVideoMode(platform::vga::kGraphicsMode);
   Finished(2);
   BlackPalette();
   Finished(3);
@@ -87,4 +88,4 @@ void RunShow() {
   WaitForPosition(19, 7, 63);
 }
 
-void CloseShow() { SetVideoMode(0x0003); }
+void CloseShow() { SetVideoMode(platform::vga::kTextMode); }

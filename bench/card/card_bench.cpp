@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "machine/gf1/gf1.h"
+#include "platform/hw/gf1.h"
 
 namespace {
 
-constexpr uint16_t kBase = 0x220;
-constexpr int kVoices = 14;
+using namespace platform::gf1;
+
+constexpr uint16_t kBase = kDefaultBasePort;
+constexpr int kVoices = kFewestActiveVoices;
 
 class DiscardingSink : public machine::AudioSink {
  public:
@@ -24,42 +27,42 @@ struct Card {
 
   void Out8(uint16_t offset, uint8_t value) { gf1.Out8(kBase + offset, value, now++); }
   void Write8(uint8_t reg, uint8_t value) {
-    Out8(0x103, reg);
-    Out8(0x105, value);
+    Out8(kRegisterSelect, reg);
+    Out8(kDataHigh, value);
   }
   void Write16(uint8_t reg, uint16_t value) {
-    Out8(0x103, reg);
-    gf1.Out16(kBase + 0x104, value, now++);
+    Out8(kRegisterSelect, reg);
+    gf1.Out16(kBase + kData16, value, now++);
   }
   void Location(uint8_t reg, uint32_t address) {
-    Write16(reg, uint16_t(address >> 7));
-    Write16(uint8_t(reg + 1), uint16_t(address << 9));
+    Write16(reg, LocationHigh(address));
+    Write16(uint8_t(reg + 1), LocationLow(address));
   }
 
   // 14 looping voices over different samples at different pitches, pans and
   // levels, as a module keeps them busy.
   Card() {
     gf1.SetSink(&sink);
-    Write8(0x4C, 1);
-    Write8(0x0E, 0xCD);
-    Write8(0x4C, 3);
+    Write8(kReset, kRun);
+    Write8(kActiveVoices, ActiveVoicesSetting(kVoices));
+    Write8(kReset, kRun | kConverterOn);
     for (uint32_t i = 0; i < 65536; ++i) {
-      Write16(0x43, uint16_t(i));
-      Write8(0x44, 0);
-      Out8(0x107, uint8_t(int8_t(std::lround(90 * std::sin(i * 0.05)))));
+      Write16(kMemoryAddressLow, uint16_t(i));
+      Write8(kMemoryAddressHigh, 0);
+      Out8(kMemoryData, uint8_t(int8_t(std::lround(90 * std::sin(i * 0.05)))));
     }
     for (int v = 0; v < kVoices; ++v) {
-      Out8(0x102, uint8_t(v));
+      Out8(kVoiceSelect, uint8_t(v));
       uint32_t start = uint32_t(v) * 4000;
-      Location(0x02, start + 1000);
-      Location(0x04, start + 3000 + uint32_t(v) * 100);
-      Location(0x0A, start);
-      Write16(0x01, uint16_t(150 + v * 47));
-      Write16(0x09, uint16_t(0xC000 + v * 0x200));
-      Write8(0x0C, uint8_t(v % 16));
-      Write8(0x06, 63);
-      Write8(0x0D, 3);
-      Write8(0x00, 0x08);
+      Location(kStartHigh, start + 1000);
+      Location(kEndHigh, start + 3000 + uint32_t(v) * 100);
+      Location(kCurrentHigh, start);
+      Write16(kFrequency, uint16_t(150 + v * 47));
+      Write16(kVolume, uint16_t(0xC000 + v * 0x200));
+      Write8(kPan, uint8_t(v % 16));
+      Write8(kRampRate, 63);
+      Write8(kVolumeControl, kStopped | kStop);
+      Write8(kVoiceControl, kLoop);
     }
   }
 };
@@ -90,8 +93,8 @@ BENCHMARK(BM_MixSteady)->Unit(benchmark::kMicrosecond);
 void BM_MixStill(benchmark::State& state) {
   Card card;
   for (int v = 0; v < kVoices; ++v) {
-    card.Out8(0x102, uint8_t(v));
-    card.Write8(0x00, 0x03);
+    card.Out8(kVoiceSelect, uint8_t(v));
+    card.Write8(kVoiceControl, kStopped | kStop);
   }
   const machine::Clocks span = machine::kPitHz / 10;
   uint64_t frames = 0;
@@ -116,20 +119,20 @@ void BM_MixWithPlayerRamps(benchmark::State& state) {
   for (auto _ : state) {
     uint64_t before = card.gf1.FramesRendered();
     for (int v = 0; v < kVoices; ++v) {
-      card.Out8(0x102, uint8_t(v));
-      card.Write8(0x0D, 3);
-      card.Write16(0x07, 0x4E20);
-      card.Write16(0x08, level);
-      card.Write8(0x0D, 0x40);
+      card.Out8(kVoiceSelect, uint8_t(v));
+      card.Write8(kVolumeControl, kStopped | kStop);
+      card.Write16(kRampStart, 0x4E20);
+      card.Write16(kRampEnd, level);
+      card.Write8(kVolumeControl, kDecreasing);
     }
     card.now += ms;
     level = level == 0xD000 ? 0xC800 : 0xD000;
     for (int v = 0; v < kVoices; ++v) {
-      card.Out8(0x102, uint8_t(v));
-      card.Write8(0x0D, 3);
-      card.Write16(0x07, 0x4E20);
-      card.Write16(0x08, level);
-      card.Write8(0x0D, 0x00);
+      card.Out8(kVoiceSelect, uint8_t(v));
+      card.Write8(kVolumeControl, kStopped | kStop);
+      card.Write16(kRampStart, 0x4E20);
+      card.Write16(kRampEnd, level);
+      card.Write8(kVolumeControl, 0);  // up
     }
     card.now += tick - ms;
     card.gf1.RunUntil(card.now);

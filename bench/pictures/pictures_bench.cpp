@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/vga/vga.h"
 #include "pictures/drawing.h"
 #include "pictures/picture_store.h"
@@ -27,7 +28,7 @@ void PlacePicture(uint8_t n, uint16_t w, uint16_t h) {
 }
 
 void BM_ZoomPictureStep127(benchmark::State& state) {
-  machine::Machine m{machine::MachineConfig{}};
+  machine::Pc m{machine::MachineConfig{}};
   machine::Vga vga{m};
   pictures::PictureLibraryPowerOn();
   m.Run([&] {
@@ -39,7 +40,7 @@ void BM_ZoomPictureStep127(benchmark::State& state) {
 BENCHMARK(BM_ZoomPictureStep127)->Unit(benchmark::kMicrosecond);
 
 void BM_CrossfadePalette(benchmark::State& state) {
-  machine::Machine m{machine::MachineConfig{}};
+  machine::Pc m{machine::MachineConfig{}};
   machine::Vga vga{m};
   pictures::PictureLibraryPowerOn();
   m.Run([&] {
@@ -51,7 +52,7 @@ void BM_CrossfadePalette(benchmark::State& state) {
 BENCHMARK(BM_CrossfadePalette)->Unit(benchmark::kMicrosecond);
 
 void BM_SetPalette(benchmark::State& state) {
-  machine::Machine m{machine::MachineConfig{}};
+  machine::Pc m{machine::MachineConfig{}};
   machine::Vga vga{m};
   pictures::PictureLibraryPowerOn();
   m.Run([&] {
@@ -63,16 +64,16 @@ BENCHMARK(BM_SetPalette)->Unit(benchmark::kMicrosecond);
 
 // One emulated frame of a headless retrace wait.
 void BM_WaitRetrace(benchmark::State& state) {
-  machine::Machine m{machine::MachineConfig{}};
+  machine::Pc m{machine::MachineConfig{}};
   machine::Vga vga{m};
   m.Run([&] {
-    for (auto _ : state) pictures::WaitRetrace();
+    for (auto _ : state) platform::WaitRetrace();
   });
 }
 BENCHMARK(BM_WaitRetrace)->Unit(benchmark::kMicrosecond);
 
 void BM_VgaSnapshot(benchmark::State& state) {
-  machine::Machine m{machine::MachineConfig{}};
+  machine::Pc m{machine::MachineConfig{}};
   machine::Vga vga{m};
   if (state.range(0) == 0x13) m.Run([] { pictures::SetVideoMode(0x13); });
   for (auto _ : state) benchmark::DoNotOptimize(vga.Snapshot());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/gf1/gf1.h"
 #include "player/player.h"
 #include "player/player_state.h"
@@ -39,7 +40,7 @@ std::vector<uint8_t> BusyModule() {
 // The player, loaded and ready, with the card on the bus.
 template <typename Body>
 void OnMachine(benchmark::State& state, Body body) {
-  machine::Machine m({});
+  machine::Pc m({});
   machine::Gf1 card;
   card.AttachTo(m);
   std::vector<uint8_t> image = BusyModule();

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "frontends/module_info/info_text.h"
 #include "frontends/module_info/module_check.h"
+#include "frontends/module_info/module_head.h"
 #include "frontends/modplay/run_common.h"
 #include "frontends/modplay/song_length.h"
 
@@ -38,14 +37,15 @@ std::string LengthText(const std::optional<machine::Clocks>& length) {
 
 GateResult CheckModuleFile(const Options& options) {
   GateResult result;
-  std::ifstream in(options.module, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) {
-    std::fprintf(stderr, "modplay: cannot read %s\n", options.module.c_str());
+  std::string error;
+  module_info::ModuleHead head = module_info::ReadModuleHead(options.module, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "modplay: cannot read %s: %s\n", options.module.c_str(), error.c_str());
     result.exitCode = kExitCannotOpen;
     return result;
   }
-  module_info::ModuleCheck check = module_info::CheckModule(bytes);
+  const std::vector<uint8_t>& bytes = head.bytes;
+  module_info::ModuleCheck check = module_info::CheckModule(bytes, head.fileSize);
   if (!check.layout) {
     if (options.force && !options.info) return result;
     std::fprintf(stderr, "modplay: %s: %s\n", Name(options).c_str(), check.refusal.c_str());

@@ -6,6 +6,7 @@
 
 #include "frontends/modplay/program_session.h"
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/vga/vga.h"
 
 namespace modplay {
@@ -28,7 +29,7 @@ class SongLengthPass {
  private:
   static ProgramRequest Silent(ProgramRequest request);
 
-  machine::Machine machine_;
+  machine::Pc machine_;
   machine::Vga vga_;  // the program idles on its retrace
   ProgramSession session_;
   std::optional<machine::Clocks> started_, ended_;

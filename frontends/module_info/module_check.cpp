@@ -1,5 +1,7 @@
 #include "frontends/module_info/module_check.h"
 
+#include <algorithm>
+
 #include "frontends/module_info/file_kind.h"
 #include "modplay_program/module_verdict.h"
 
@@ -10,19 +12,19 @@ namespace {
 using namespace modplay_program;
 
 bool HasSignature(std::span<const uint8_t> bytes, const char* text) {
-  return bytes.size() >= kHeader31Bytes && std::equal(text, text + 4, bytes.begin() + 1080);
+  return bytes.size() >= kHeader31Bytes && std::equal(text, text + 4, bytes.begin() + protracker::kSignatureAt);
 }
 
 // Nothing the player reads: what it looks like instead.
-std::string Unknown(std::span<const uint8_t> bytes, const Verdict& verdict) {
+std::string Unknown(std::span<const uint8_t> head, uint64_t fileSize, const Verdict& verdict) {
   for (const char* other : {"M!K!", "4CHN"})
-    if (HasSignature(bytes, other))
+    if (HasSignature(head, other))
       return std::string("a module signed ") + other +
              ", which this player does not know (it reads M.K., FLT4, 6CHN, 8CHN and OCTA)";
-  std::string kind = RecognisedKind(bytes);
+  std::string kind = RecognisedKind(head);
   if (!kind.empty()) return "not a ProTracker module (" + kind + ")";
   if (verdict.kind == kVerdictHeaderCut)
-    return Grouped(bytes.size()) + " bytes, the header needs " + Grouped(verdict.needed);
+    return Grouped(fileSize) + " bytes, the header needs " + Grouped(verdict.needed);
   return "not a ProTracker module (unknown data)";
 }
 
@@ -34,16 +36,22 @@ std::string Grouped(uint64_t value) {
   return digits;
 }
 
-ModuleCheck CheckModule(std::span<const uint8_t> bytes) {
+ModuleCheck CheckModule(std::span<const uint8_t> bytes) { return CheckModule(bytes, bytes.size()); }
+
+ModuleCheck CheckModule(std::span<const uint8_t> head, uint64_t fileSize) {
   ModuleCheck check;
-  uint32_t size = bytes.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(bytes.size());
-  Verdict verdict = JudgeModule(bytes.data(), size);
+  // The verdict reads at most the 31-sample header; short files are padded
+  // with nothing, since it looks only at what the size says is there.
+  uint8_t header[kHeader31Bytes] = {};
+  std::copy_n(head.begin(), std::min<size_t>(head.size(), kHeader31Bytes), header);
+  uint32_t size = fileSize > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(fileSize);
+  Verdict verdict = JudgeModule(header, size);
   switch (verdict.kind) {
     case kVerdictEmpty: check.refusal = "empty file"; return check;
     case kVerdictHeaderCut:
-    case kVerdictNoModule: check.refusal = Unknown(bytes, verdict); return check;
+    case kVerdictNoModule: check.refusal = Unknown(head, fileSize, verdict); return check;
     case kVerdictPatternsCut:
-      check.refusal = Grouped(bytes.size()) + " bytes, the header and patterns need " + Grouped(verdict.needed);
+      check.refusal = Grouped(fileSize) + " bytes, the header and patterns need " + Grouped(verdict.needed);
       return check;
     case kVerdictPlays: break;
   }
@@ -51,7 +59,7 @@ ModuleCheck CheckModule(std::span<const uint8_t> bytes) {
   if (check.missingSampleBytes)
     check.warning = "the sample data is cut short: " + Grouped(check.missingSampleBytes) + " of " +
                     Grouped(verdict.sampleBytes) + " bytes are missing";
-  check.layout = ReadLayout(bytes, verdict.has31Samples != 0);
+  check.layout = ReadLayout(head, verdict.signature);
   return check;
 }
 

@@ -20,7 +20,11 @@ struct ModuleCheck {
   std::string warning;                 // says so, empty when nothing lacks
 };
 
+// bytes: a whole file.
 ModuleCheck CheckModule(std::span<const uint8_t> bytes);
+// head: the first bytes of a file of fileSize bytes, at least its header and
+// patterns (or all of it), as ReadModuleHead reads them.
+ModuleCheck CheckModule(std::span<const uint8_t> head, uint64_t fileSize);
 
 // 1084 as "1,084".
 std::string Grouped(uint64_t value);

@@ -6,7 +6,7 @@ namespace module_info {
 
 namespace {
 
-uint16_t BigEndianWord(const uint8_t* at) { return uint16_t((at[0] << 8) | at[1]); }
+using namespace protracker;
 
 std::string NameAt(const uint8_t* at, size_t size) {
   std::string name(reinterpret_cast<const char*>(at), size);
@@ -17,49 +17,56 @@ std::string NameAt(const uint8_t* at, size_t size) {
 
 }  // namespace
 
-ModuleLayout ReadLayout(std::span<const uint8_t> bytes, bool has31Samples) {
+ModuleLayout ReadLayout(std::span<const uint8_t> bytes, const Signature* signature) {
   ModuleLayout layout;
   const uint8_t* b = bytes.data();
-  layout.title = NameAt(b, 20);
-  layout.sampleCount = has31Samples ? 31 : 15;
-  layout.headerBytes = has31Samples ? 1084 : 600;
-  if (has31Samples) {
-    layout.signature.assign(reinterpret_cast<const char*>(b + 1080), 4);
-    const std::string& sig = layout.signature;
-    layout.channels = sig == "6CHN" ? 6 : (sig == "8CHN" || sig == "OCTA") ? 8 : 4;
+  const Layout& format = signature ? kLayout31 : kLayout15;
+  layout.title = NameAt(b, kTitleBytes);
+  layout.sampleCount = format.sampleCount;
+  layout.headerBytes = format.patternsAt;
+  if (signature) {
+    layout.signature = signature->text;
+    layout.channels = signature->channels;
+    layout.patternPairs = signature->patternPairs;
   }
   for (int s = 0; s < layout.sampleCount; ++s) {
-    const uint8_t* h = b + 20 + 30 * s;
+    const uint8_t* h = b + SampleHeaderAt(uint16_t(s));
     SampleHeader sample;
     sample.number = s + 1;
-    sample.name = NameAt(h, 22);
-    sample.length = uint32_t(BigEndianWord(h + 22)) * 2;
-    sample.finetune = int8_t((h[24] & 0x0F) >= 8 ? (h[24] & 0x0F) - 16 : (h[24] & 0x0F));
-    sample.volume = h[25];
-    // The 31-sample layout stores the loop in words, the 15-sample one in bytes.
-    uint32_t scale = has31Samples ? 2 : 1;
-    sample.loopStart = BigEndianWord(h + 26) * scale;
-    sample.loopLength = BigEndianWord(h + 28) * scale;
+    sample.name = NameAt(h, kSampleNameBytes);
+    sample.length = uint32_t(BigEndianWord(h + kSampleWords)) * 2;
+    sample.finetune = SignedFinetune(h[kSampleFinetune]);
+    sample.volume = h[kSampleVolume];
+    // The 31-sample layout stores the loop in words, the 15-sample one as the show's player reads it, in bytes.
+    uint32_t scale = signature ? 2 : 1;
+    sample.loopStart = BigEndianWord(h + kSampleLoopStart) * scale;
+    sample.loopLength = BigEndianWord(h + kSampleLoopLength) * scale;
     layout.samples.push_back(sample);
   }
-  const uint8_t* song = b + (has31Samples ? 950 : 470);
+  const uint8_t* song = b + format.songFieldsAt;
   layout.songLength = song[0];
   layout.restart = song[1];
   int highest = 0;
-  for (int i = 0; i < 128; ++i) {
+  for (int i = 0; i < kOrderEntries; ++i) {
     layout.orders[i] = song[2 + i];
     if (song[2 + i] > highest) highest = song[2 + i];
   }
-  layout.patternCount = highest + 1;
+  layout.patternCount = layout.patternPairs ? PairOfOrderEntry(uint8_t(highest)) + 1 : highest + 1;
   return layout;
 }
 
 Cell CellAt(std::span<const uint8_t> bytes, const ModuleLayout& layout, int pattern, int row, int channel) {
-  size_t at = layout.headerBytes + (size_t(pattern) * 64 + size_t(row)) * size_t(layout.channels) * 4 + size_t(channel) * 4;
-  if (at + 4 > bytes.size()) return Cell{0, 0, 0, 0};
-  const uint8_t* c = bytes.data() + at;
-  return Cell{uint16_t((c[0] & 0xF0) | (c[2] >> 4)), uint16_t(((c[0] << 8) | c[1]) & 0x0FFF), uint8_t(c[2] & 0x0F),
-              c[3]};
+  size_t at;
+  if (layout.patternPairs) {
+    // Pair p: four-channel patterns 2p (channels 0..3) and 2p + 1 (4..7).
+    size_t half = size_t(PairOfOrderEntry(uint8_t(pattern))) * 2 + size_t(channel / 4);
+    at = layout.headerBytes + (half * kRowsPerPattern + size_t(row)) * 4 * kCellBytes + size_t(channel % 4) * kCellBytes;
+  } else {
+    at = layout.headerBytes + (size_t(pattern) * kRowsPerPattern + size_t(row)) * size_t(layout.channels) * kCellBytes +
+         size_t(channel) * kCellBytes;
+  }
+  if (at + kCellBytes > bytes.size()) return Cell{0, 0, kArpeggio, 0};
+  return DecodeCell(bytes.data() + at);
 }
 
 }  // namespace module_info

@@ -1,11 +1,13 @@
 // What the header of a ProTracker module says, read from bytes in memory the
-// way the player's loader reads them: the layout a signature at 1080 picks
-// (31 samples, else 15), the song fields and every sample's header.
+// way the player's loader reads them: the layout its signature picks (31
+// samples, else 15), the song fields and every sample's header.
 #pragma once
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "formats/protracker.h"
 
 namespace module_info {
 
@@ -23,6 +25,7 @@ struct ModuleLayout {
   std::string title;
   std::string signature;  // "M.K." etc.; empty for the 15-sample layout
   int channels = 4;
+  bool patternPairs = false;  // FLT8: each order entry names two 4-channel patterns
   int sampleCount = 31;
   uint32_t headerBytes = 1084;
   int songLength = 0;
@@ -32,14 +35,12 @@ struct ModuleLayout {
   std::vector<SampleHeader> samples;
 };
 
-// Reads the layout of bytes that JudgeModule found a module of.
-ModuleLayout ReadLayout(std::span<const uint8_t> bytes, bool has31Samples);
+// Reads the layout of bytes that JudgeModule found a module of: signature
+// is the one it found, or none for the 15-sample layout.
+ModuleLayout ReadLayout(std::span<const uint8_t> bytes, const protracker::Signature* signature);
 
-// One pattern cell as the player decodes it.
-struct Cell {
-  uint16_t sample, period;
-  uint8_t effect, param;
-};
-Cell CellAt(std::span<const uint8_t> bytes, const ModuleLayout& layout, int pattern, int row, int channel);
+// One pattern cell as the player decodes it: channel c of row r of the
+// pattern an order entry names; an empty cell past the bytes' end.
+protracker::Cell CellAt(std::span<const uint8_t> bytes, const ModuleLayout& layout, int pattern, int row, int channel);
 
 }  // namespace module_info

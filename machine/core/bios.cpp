@@ -1,7 +1,8 @@
 #include "machine/core/bios.h"
 
 #include "machine/core/machine.h"
-#include "platform/ports.h"
+#include "platform/hw/pc.h"
+#include "platform/hw/vga.h"
 
 namespace machine {
 
@@ -13,9 +14,9 @@ void Bios::PowerOn() {
     mem.SetWord(0, uint16_t(4 * v + 2), kSegment);
   }
   machine_.RegisterHandler([this] { TimerTick(); }, kSegment, kTimerHandlerOffset);
-  mem.SetWord(0, 4 * 0x08, kTimerHandlerOffset);
-  mem.SetWord(0, 4 * 0x08 + 2, kSegment);
-  SetVideoMode(3);
+  mem.SetWord(0, 4 * platform::pc::kTimerVector, kTimerHandlerOffset);
+  mem.SetWord(0, 4 * platform::pc::kTimerVector + 2, kSegment);
+  SetVideoMode(platform::vga::kTextMode);
 }
 
 void Bios::TimerTick() {
@@ -26,28 +27,26 @@ void Bios::TimerTick() {
     mem.SetByte(kBiosDataSegment, kBiosMidnightOffset, 1);
   }
   mem.SetDword(kBiosDataSegment, kBiosTickOffset, ticks);
-  platform::Out8(0x20, 0x20);  // end of interrupt
+  machine_.Out8(platform::pc::kPicCommandPort, platform::pc::kPicEndOfInterrupt);
 }
 
 uint32_t Bios::TickCount() const { return machine_.Memory().Dword(kBiosDataSegment, kBiosTickOffset); }
 
 uint8_t Bios::VideoMode() const { return machine_.Memory().Byte(kBiosDataSegment, kBiosVideoModeOffset); }
 
-bool Bios::TextMode() const {
-  uint8_t mode = VideoMode();
-  return mode <= 3 || mode == 7;
-}
+bool Bios::TextMode() const { return platform::vga::IsTextMode(VideoMode()); }
 
 void Bios::SetVideoMode(uint8_t mode) {
   RealModeMemory& mem = machine_.Memory();
-  uint8_t number = mode & 0x7F;
+  uint8_t number = mode & uint8_t(~platform::vga::kKeepMemory);
   mem.SetByte(kBiosDataSegment, kBiosVideoModeOffset, number);
-  mem.SetWord(kBiosDataSegment, kBiosColumnsOffset, number <= 1 ? 40 : (number == 0x13 ? 40 : 80));
+  mem.SetWord(kBiosDataSegment, kBiosColumnsOffset,
+              number <= 1 ? 40 : (number == platform::vga::kGraphicsMode ? 40 : 80));
   mem.SetWord(kBiosDataSegment, kBiosCursorOffset, 0);
   if (video_) {
     video_->SetMode(mode);
-  } else if (!(mode & 0x80) && TextMode()) {
-    for (uint16_t i = 0; i < 0x4000; ++i) mem.SetWord(kTextMemorySegment, uint16_t(2 * i), 0x0720);
+  } else if (!(mode & platform::vga::kKeepMemory) && TextMode()) {
+    for (uint16_t i = 0; i < 0x4000; ++i) mem.SetWord(platform::vga::kTextSegment, uint16_t(2 * i), 0x0720);
   }
 }
 
@@ -59,7 +58,8 @@ void Bios::Teletype(uint8_t ch) {
   constexpr unsigned kRows = 25;
   unsigned col = mem.Byte(kBiosDataSegment, kBiosCursorOffset);
   unsigned row = mem.Byte(kBiosDataSegment, kBiosCursorOffset + 1);
-  uint16_t segment = VideoMode() == 7 ? 0xB000 : kTextMemorySegment;
+  uint16_t segment =
+      VideoMode() == platform::vga::kMonoTextMode ? platform::vga::kMonoTextSegment : platform::vga::kTextSegment;
   switch (ch) {
     case '\r': col = 0; break;
     case '\n': ++row; break;

@@ -3,11 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/hw/pc.h"
+
 namespace machine {
 
 using Clocks = uint64_t;
 
-constexpr Clocks kPitHz = 1193182;
+constexpr Clocks kPitHz = platform::pc::kPitInputHz;
 
 // Microseconds since power-on in tenths, for traces and reports.
 constexpr uint64_t TenthsOfMicroseconds(Clocks t) { return t * 10000000ull / kPitHz; }

@@ -9,6 +9,12 @@
 
 extern char** environ;
 
+namespace platform {
+// Where the program's far pointers reach on the host
+// (platform/host/far_access.h): the memory of the machine that runs it.
+uint8_t* realModeMemory = nullptr;
+}  // namespace platform
+
 namespace machine {
 
 namespace detail {
@@ -32,9 +38,7 @@ std::vector<std::string> HostEnvironment() {
 Machine::Machine(MachineConfig config)
     : config_(std::move(config)), bios_(*this), dos_(*this) {
   contexts_.push_back(Context{true});
-  bus_.Claim(0x40, 0x43, &pit_);
-  pit_.SetEdgeListener([this] { UpdateQuickLimit(); });
-  bus_.Claim(0x20, 0x21, &pic_);
+  bus_.Claim(platform::pc::kPicCommandPort, platform::pc::kPicDataPort, &pic_);
   bus_.Claim(platform::kMarkBeginPort, platform::kMarkValuePort + 1, &markPort_);
   platform::realModeMemory = memory_.data();
   currentMachine = this;
@@ -157,17 +161,23 @@ void Machine::EnterBreakHandler(StopReason why) {
   inBreak_ = outer;  // the handler returned: the program goes on
 }
 
+Clocks Machine::NextExactNeed() const {
+  Clocks next = TimedDevice::kNever;
+  for (const TimedDevice* d : exactDevices_) next = std::min(next, d->NextNeed());
+  return next;
+}
+
 void Machine::UpdateQuickLimit() {
-  Clocks limit = std::min(deadline_, pit_.NextEdge());
+  Clocks limit = std::min(deadline_, NextExactNeed());
   if (config_.timeLimit != 0) limit = std::min(limit, config_.timeLimit);
-  for (const TimedDevice* d : timedDevices_) limit = std::min(limit, d->NextNeed());
+  for (const TimedDevice* d : foregroundDevices_) limit = std::min(limit, d->NextNeed());
   quickLimit_ = limit;
 }
 
 void Machine::PassWithChecks(Clocks cost) {
   const Clocks t = now_ + cost;
-  if (pit_.NextEdge() > t) {
-    now_ = t;  // no interrupt falls due on the way
+  if (NextExactNeed() > t) {
+    now_ = t;  // no device's moment falls on the way
   } else {
     AdvanceTo(t);
   }
@@ -177,7 +187,7 @@ void Machine::PassWithChecks(Clocks cost) {
     ++foregroundCalls_;
     if (now_ >= deadline_) YieldToHost();
     ForegroundChecks();
-    for (TimedDevice* d : timedDevices_)
+    for (TimedDevice* d : foregroundDevices_)
       if (now_ >= d->NextNeed()) d->OnTime(now_);
     UpdateQuickLimit();
   }
@@ -185,14 +195,23 @@ void Machine::PassWithChecks(Clocks cost) {
 
 // --- time and interrupts ---------------------------------------------------
 
+// The earliest moment first; of two at once, the device attached first. A
+// device's interrupt is taken at its moment, before the clock moves on.
 void Machine::AdvanceTo(Clocks t) {
   for (;;) {
-    Clocks edge = pit_.NextEdge();
-    if (edge > t) break;
-    if (edge > now_) now_ = edge;
-    pit_.TakeEdge();
+    TimedDevice* due = nullptr;
+    Clocks at = t;
+    for (TimedDevice* d : exactDevices_) {
+      const Clocks need = d->NextNeed();
+      if (need <= at && (!due || need < at)) {
+        due = d;
+        at = need;
+      }
+    }
+    if (!due) break;
+    if (at > now_) now_ = at;
+    due->OnTime(now_);
     UpdateQuickLimit();
-    pic_.Raise(0);
     DeliverPending();
   }
   if (t > now_) now_ = t;

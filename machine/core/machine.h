@@ -1,10 +1,12 @@
-// The virtual PC: one emulated clock, the port bus with the timer, the
-// interrupt controller and whatever devices are attached, the processor's
-// interrupt flag and vector table, real-mode memory, BIOS and DOS. It runs
-// one program at a time on a stack of its own, for spans of emulated time:
-// time passes only at the program's platform calls, and the program yields
-// to the host where a span ends. Headless, one span lasts to the program's
-// end; in real time the host hands out spans at the pace of its sound output.
+// The virtual PC's core: one emulated clock, the port bus, the scheduler that
+// tells devices of the moments they asked for, the processor's interrupt flag,
+// vector table and interrupt controller, real-mode memory, BIOS and DOS. The
+// devices (the timer, the card, the VGA) are attached by whoever assembles
+// the PC (machine/pc). It runs one program at a time on a stack of its own,
+// for spans of emulated time: time passes only at the program's platform
+// calls, and the program yields to the host where a span ends. Headless, one
+// span lasts to the program's end; in real time the host hands out spans at
+// the pace of its sound output.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -23,8 +25,8 @@
 #include "machine/core/mark_port.h"
 #include "machine/core/memory.h"
 #include "machine/core/pic.h"
-#include "machine/core/pit.h"
 #include "machine/core/port_bus.h"
+#include "machine/core/timed_device.h"
 #include "platform/far_memory.h"
 
 namespace machine {
@@ -53,28 +55,6 @@ struct ProgramResult {
   int exitCode = 0;
   StopReason reason = StopReason::kExited;
   std::string fault;  // what went wrong inside the machine, for kFault
-};
-
-// A device that needs the program's attention at moments of its own, as the
-// timer needs it at its edges: the VGA at each retrace, to take the frame
-// from memory the program writes freely. It is told at the program's first
-// foreground platform call at or after NextNeed(), on the program's own
-// stack, before the call acts; a device whose need moves earlier than it
-// said tells the machine (Machine::NeedMoved).
-class TimedDevice {
- public:
-  static constexpr Clocks kNever = ~Clocks(0);
-  virtual ~TimedDevice() = default;
-  virtual Clocks NextNeed() const = 0;
-  virtual void OnTime(Clocks now) = 0;
-};
-
-// A device that produces output as time passes (the card's sound): brought up
-// to date whenever a span of the program's run ends.
-class ClockedDevice {
- public:
-  virtual ~ClockedDevice() = default;
-  virtual void RunUntil(Clocks now) = 0;
 };
 
 class Machine {
@@ -121,13 +101,12 @@ class Machine {
   // Devices.
   PortBus& Bus() { return bus_; }
   RealModeMemory& Memory() { return memory_; }
-  Pit& Timer() { return pit_; }
   Pic& InterruptController() { return pic_; }
   Bios& BiosServices() { return bios_; }
   Dos& DosServices() { return dos_; }
   const MachineConfig& Config() const { return config_; }
-  void AddTimedDevice(TimedDevice* d) {
-    timedDevices_.push_back(d);
+  void AddTimedDevice(TimedDevice* d, TimedDevice::Moment moment) {
+    (moment == TimedDevice::Moment::kExact ? exactDevices_ : foregroundDevices_).push_back(d);
     UpdateQuickLimit();
   }
   void NeedMoved() { UpdateQuickLimit(); }
@@ -146,9 +125,16 @@ class Machine {
   // it is resumed.
   void WaitUntil(Clocks t);
 
-  // Advances the clock to t, taking the interrupts due on the way at their
-  // time.
+  // Advances the clock to t, telling the devices whose exact moments fall on
+  // the way at their time and taking the interrupts they raise there.
   void AdvanceTo(Clocks t);
+
+  // A port write of the machine's own code (the BIOS's handlers): one bus
+  // cycle, as a program's write is.
+  void Out8(uint16_t port, uint8_t value) {
+    Call call(*this, config_.portAccessCost);
+    bus_.Out8(port, value, now_);
+  }
 
   // --- used by the platform binding ---
   // Begins one platform call: lets the call's cost pass, takes due
@@ -192,6 +178,7 @@ class Machine {
     bool interruptsEnabled;
   };
   void UpdateQuickLimit();
+  Clocks NextExactNeed() const;
   void DeliverPending();
   void TakeInterrupt();
   void EnterVector(uint8_t vector);
@@ -204,7 +191,6 @@ class Machine {
   MachineConfig config_;
   RealModeMemory memory_;
   PortBus bus_;
-  Pit pit_;
   Pic pic_;
   Bios bios_;
   Dos dos_;
@@ -228,7 +214,8 @@ class Machine {
   };
   std::vector<HandlerPlace> handlerAddresses_;
   uint16_t nextHandlerOffset_ = 0x0100;
-  std::vector<TimedDevice*> timedDevices_;
+  std::vector<TimedDevice*> exactDevices_;
+  std::vector<TimedDevice*> foregroundDevices_;
   std::vector<ClockedDevice*> clockedDevices_;
   bool running_ = false;
   // A quit or the time limit handed to the program: what ending then means,
@@ -244,9 +231,8 @@ class Machine {
   bool onProgramStack_ = false;
   bool ended_ = false;
   Clocks deadline_ = kNoDeadline;  // where the current span ends
-  // Before this, a call needs no check but the quit's: the timer's next
-  // edge, a device's next need, the span's end or the time limit,
-  // whichever comes first.
+  // Before this, a call needs no check but the quit's: a device's next
+  // moment, the span's end or the time limit, whichever comes first.
   Clocks quickLimit_ = 0;
   ProgramResult result_;
   // Requests may come from a signal handler's flag or another thread.

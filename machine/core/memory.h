@@ -7,8 +7,6 @@
 namespace machine {
 
 constexpr uint32_t kRealModeBytes = 0x100000;
-constexpr uint16_t kVideoWindowSegment = 0xA000;  // graphics modes, 64 KB
-constexpr uint16_t kTextMemorySegment = 0xB800;   // colour text modes, 32 KB
 constexpr uint16_t kBiosDataSegment = 0x0040;
 constexpr uint16_t kBiosTickOffset = 0x006C;       // dword, ticks since midnight
 constexpr uint16_t kBiosMidnightOffset = 0x0070;   // byte, set when the count wraps

@@ -2,21 +2,23 @@
 
 namespace machine {
 
+using namespace platform::pc;
+
 uint8_t Pic::Acknowledge() {
   int irq = Deliverable();
-  if (irq < 0) return kVectorBase + 7;  // spurious
+  if (irq < 0) return kIrqVectorBase + 7;  // spurious
   irr_ &= uint8_t(~(1u << irq));
   isr_ |= uint8_t(1u << irq);
-  return uint8_t(kVectorBase + irq);
+  return uint8_t(kIrqVectorBase + irq);
 }
 
 uint8_t Pic::In8(uint16_t port, Clocks) {
-  if (port == 0x21) return imr_;
+  if (port == kPicDataPort) return imr_;
   return readIsr_ ? isr_ : irr_;
 }
 
 void Pic::Out8(uint16_t port, uint8_t value, Clocks) {
-  if (port == 0x21) {
+  if (port == kPicDataPort) {
     if (initStep_ > 0) {
       // ICW2..ICW4: the machine keeps the standard PC set-up.
       if (++initStep_ > 3) initStep_ = 0;
@@ -25,31 +27,31 @@ void Pic::Out8(uint16_t port, uint8_t value, Clocks) {
     imr_ = value;
     return;
   }
-  if (value & 0x10) {  // ICW1
+  if (value & kPicIcw1) {
     initStep_ = 1;
     irr_ = isr_ = imr_ = 0;
     return;
   }
-  if ((value & 0x18) == 0x08) {  // OCW3
-    if (value & 0x02) readIsr_ = value & 0x01;
+  if ((value & kPicOcw3Mask) == kPicOcw3) {
+    if (value & kPicOcw3ReadRegister) readIsr_ = value & kPicOcw3ReadIsr;
     return;
   }
   // OCW2
-  unsigned command = value >> 5;
-  if (command == 1) {  // non-specific EOI: clear the highest priority in service
-    for (int irq = 0; irq < 8; ++irq) {
+  unsigned command = value >> kPicOcw2CommandShift;
+  if (command == kPicNonSpecificEoiCommand) {  // clears the highest priority in service
+    for (unsigned irq = 0; irq < kPicIrqs; ++irq) {
       if (isr_ & (1u << irq)) {
         isr_ &= uint8_t(~(1u << irq));
         break;
       }
     }
-  } else if (command == 3) {  // specific EOI
+  } else if (command == kPicSpecificEoiCommand) {
     isr_ &= uint8_t(~(1u << (value & 7)));
   }
 }
 
 std::string Pic::TraceNote(uint16_t port, bool write) const {
-  if (port == 0x21) return "pic mask";
+  if (port == kPicDataPort) return "pic mask";
   return write ? "pic command" : "pic status";
 }
 

@@ -6,13 +6,12 @@
 #include <cstdint>
 
 #include "machine/core/port_device.h"
+#include "platform/hw/pc.h"
 
 namespace machine {
 
 class Pic : public PortDevice {
  public:
-  static constexpr uint8_t kVectorBase = 0x08;
-
   uint8_t In8(uint16_t port, Clocks now) override;
   void Out8(uint16_t port, uint8_t value, Clocks now) override;
   std::string TraceNote(uint16_t port, bool write) const override;

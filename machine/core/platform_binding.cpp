@@ -6,8 +6,6 @@
 
 namespace platform {
 
-uint8_t* realModeMemory = nullptr;
-
 namespace {
 machine::Machine& M() { return machine::CurrentMachine(); }
 

@@ -21,17 +21,17 @@ using gf1::kMemoryAddressHigh;
 using gf1::kMemoryAddressLow;
 using gf1::kReadSelect;
 using gf1::kReset;
-
-enum ResetBit : uint8_t { kRun = 0x01, kConverterOn = 0x02 };
-enum MixControlBit : uint8_t { kLineOutOff = 0x02 };
+using gf1::kRun;
+using gf1::kConverterOn;
+using gf1::kLineOutOff;
 
 }  // namespace
 
 Gf1::Gf1(uint16_t basePort) : base_(basePort), memory_(gf1::kMemoryBytes + gf1::kMemoryPadding) {}
 
 void Gf1::AttachTo(Machine& machine) {
-  machine.Bus().Claim(base_, uint16_t(base_ + 0x00F), this);
-  machine.Bus().Claim(uint16_t(base_ + 0x100), uint16_t(base_ + 0x10F), this);
+  machine.Bus().Claim(base_, uint16_t(base_ + gf1::kLowPortsLast), this);
+  machine.Bus().Claim(uint16_t(base_ + gf1::kHighPortsFirst), uint16_t(base_ + gf1::kHighPortsLast), this);
   machine.AddClockedDevice(this);
 }
 
@@ -128,7 +128,7 @@ uint16_t Gf1::PeekRegister(uint8_t reg) const {
   uint8_t r = reg >= kReadSelect && reg <= kReadSelect + 0x0F ? uint8_t(reg - kReadSelect) : reg;
   if (r <= gf1::kLastVoiceRegister) return voices_[voiceSelect_].Read(r);
   switch (r) {
-    case kActiveVoices: return uint16_t(activeVoicesRegister_ | 0xC0);
+    case kActiveVoices: return uint16_t(activeVoicesRegister_ | gf1::kActiveVoicesFixedBits);
     case kInterruptSource: return 0xE0;  // what a read would return without anything pending
     case kMemoryAddressLow: return memoryAddressLow_;
     case kMemoryAddressHigh: return memoryAddressHigh_;
@@ -181,7 +181,7 @@ void Gf1::WriteRegister(uint8_t reg, uint16_t value, Clocks now) {
 
 void Gf1::SetActiveVoices(uint8_t value, Clocks now) {
   activeVoicesRegister_ = value;
-  uint32_t voices = std::clamp<uint32_t>((value & 0x1F) + 1, 14, 32);
+  uint32_t voices = std::clamp<uint32_t>((value & 0x1F) + 1, gf1::kFewestActiveVoices, gf1::kVoiceCount);
   if (voices == activeVoices_) return;
   activeVoices_ = voices;
   epoch_ = now;
@@ -197,8 +197,8 @@ uint8_t Gf1::In8(uint16_t port, Clocks now) {
     case kIrqStatus: {
       uint8_t status = 0;
       for (const gf1::Voice& v : voices_) {
-        if (v.WaveIrqPending()) status |= 0x20;
-        if (v.RampIrqPending()) status |= 0x40;
+        if (v.WaveIrqPending()) status |= gf1::kWaveIrq;
+        if (v.RampIrqPending()) status |= gf1::kRampIrq;
       }
       return status;
     }

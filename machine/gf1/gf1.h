@@ -45,8 +45,8 @@ namespace machine {
 
 class Gf1 final : public PortDevice, public ClockedDevice {
  public:
-  static constexpr uint16_t kDefaultBasePort = 0x220;
-  static constexpr int kVoices = 32;
+  static constexpr uint16_t kDefaultBasePort = platform::gf1::kDefaultBasePort;
+  static constexpr int kVoices = platform::gf1::kVoiceCount;
 
   explicit Gf1(uint16_t basePort = kDefaultBasePort);
 
@@ -78,16 +78,7 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   }
 
  private:
-  // Port offsets from the base.
-  enum Port : uint16_t {
-    kMixControl = 0x000,
-    kIrqStatus = 0x006,
-    kVoiceSelect = 0x102,
-    kRegisterSelect = 0x103,
-    kData16 = 0x104,
-    kDataHigh = 0x105,
-    kMemoryData = 0x107,
-  };
+  using enum platform::gf1::Port;
 
   uint16_t ReadRegister(uint8_t reg);  // may clear interrupt flags (0x8F)
   uint16_t PeekRegister(uint8_t reg) const;
@@ -116,7 +107,7 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   uint8_t registerSelect_ = 0;
 
   // Global registers.
-  uint8_t activeVoicesRegister_ = 0xCD;
+  uint8_t activeVoicesRegister_ = platform::gf1::ActiveVoicesSetting(platform::gf1::kFewestActiveVoices);
   uint32_t activeVoices_ = 14;
   uint8_t reset_ = 0;  // held in reset at power-on
   uint16_t memoryAddressLow_ = 0;

@@ -1,64 +1,23 @@
-// The GF1's registers, each fact about one written once: its number, its
-// name, its width, whether it acts on the selected voice or on the chip, and
-// whether a write changes what the voices play. Port handling, the port
-// trace's notes and the tests read this table. Numbers, widths and scope as
-// the Linux ALSA driver names them (include/sound/gus.h: GB/GW a global
-// byte/word, VB/VW a voice byte/word); bits as DOSBox's gus.cpp and DOSBox
-// Staging's gus.h use them.
+// The GF1's registers as the card sees them: for each register number of
+// platform/hw/gf1.h, its name, its width, whether it acts on the selected
+// voice or on the chip, and whether a write changes what the voices play.
+// Port handling, the port trace's notes and the tests read this table.
+// Widths and scope as the Linux ALSA driver names them (include/sound/gus.h:
+// GB/GW a global byte/word, VB/VW a voice byte/word; the name at each
+// number in platform/hw/gf1.h).
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 
+#include "platform/hw/gf1.h"
+
 namespace machine::gf1 {
 
-// Voice-control and volume-control bits (ALSA gus_io.c, DOSBox gus.cpp
-// WCTRL_ and the volume control's same layout).
-enum ControlBit : uint8_t {
-  kStopped = 0x01,
-  kStop = 0x02,
-  kSixteenBit = 0x04,  // voice control: 16-bit samples; volume control: roll-over (kept, not acted on)
-  kLoop = 0x08,
-  kBidirectional = 0x10,
-  kIrqEnable = 0x20,
-  kDecreasing = 0x40,
-  kIrqPending = 0x80,
-};
-
-enum Register : uint8_t {
-  kVoiceControl = 0x00,
-  kFrequency = 0x01,
-  kStartHigh = 0x02,
-  kStartLow = 0x03,
-  kEndHigh = 0x04,
-  kEndLow = 0x05,
-  kRampRate = 0x06,
-  kRampStart = 0x07,
-  kRampEnd = 0x08,
-  kVolume = 0x09,
-  kCurrentHigh = 0x0A,
-  kCurrentLow = 0x0B,
-  kPan = 0x0C,
-  kVolumeControl = 0x0D,
-  kLastVoiceRegister = 0x0D,
-  kActiveVoices = 0x0E,
-  kInterruptSource = 0x0F,
-  kDmaControl = 0x41,
-  kDmaAddress = 0x42,
-  kMemoryAddressLow = 0x43,
-  kMemoryAddressHigh = 0x44,
-  kTimerControl = 0x45,
-  kTimer1Count = 0x46,
-  kTimer2Count = 0x47,
-  kSamplingFrequency = 0x48,
-  kSamplingControl = 0x49,
-  kJoystickTrim = 0x4B,
-  kReset = 0x4C,
-};
-
-// Register number r is read through selection r + 0x80 (ALSA snd_gf1_read8).
-constexpr uint8_t kReadSelect = 0x80;
+// The register numbers, control bits and ports are the program's too
+// (platform/hw/gf1.h); the card's code names them as its own.
+using namespace platform::gf1;
 
 struct RegisterInfo {
   uint8_t number;
@@ -66,39 +25,38 @@ struct RegisterInfo {
   uint8_t bits;       // 8: the data-high port; 16: the 16-bit data port
   bool voice;         // acts on the voice last selected
   bool movesVoices;   // a write changes what the voices play
-  const char* source; // where number, width and scope are given
 };
 
 // The voices' own registers, the active voice count and the reset move the
 // voices; the others are stored (or, 0x0F, read) only.
 inline constexpr RegisterInfo kRegisters[] = {
-    {kVoiceControl, "voice control", 8, true, true, "ALSA SNDRV_GF1_VB_ADDRESS_CONTROL"},
-    {kFrequency, "frequency control", 16, true, true, "ALSA SNDRV_GF1_VW_FREQUENCY"},
-    {kStartHigh, "start location high", 16, true, true, "ALSA SNDRV_GF1_VW_START_HIGH"},
-    {kStartLow, "start location low", 16, true, true, "ALSA SNDRV_GF1_VW_START_LOW"},
-    {kEndHigh, "end location high", 16, true, true, "ALSA SNDRV_GF1_VW_END_HIGH"},
-    {kEndLow, "end location low", 16, true, true, "ALSA SNDRV_GF1_VW_END_LOW"},
-    {kRampRate, "volume ramp rate", 8, true, true, "ALSA SNDRV_GF1_VB_VOLUME_RATE"},
-    {kRampStart, "volume ramp start", 8, true, true, "ALSA SNDRV_GF1_VB_VOLUME_START"},
-    {kRampEnd, "volume ramp end", 8, true, true, "ALSA SNDRV_GF1_VB_VOLUME_END"},
-    {kVolume, "current volume", 16, true, true, "ALSA SNDRV_GF1_VW_VOLUME"},
-    {kCurrentHigh, "current location high", 16, true, true, "ALSA SNDRV_GF1_VW_CURRENT_HIGH"},
-    {kCurrentLow, "current location low", 16, true, true, "ALSA SNDRV_GF1_VW_CURRENT_LOW"},
-    {kPan, "pan position", 8, true, true, "ALSA SNDRV_GF1_VB_PAN"},
-    {kVolumeControl, "volume control", 8, true, true, "ALSA SNDRV_GF1_VB_VOLUME_CONTROL"},
-    {kActiveVoices, "active voices", 8, false, true, "ALSA SNDRV_GF1_GB_ACTIVE_VOICES"},
-    {kInterruptSource, "interrupt source", 8, false, false, "ALSA SNDRV_GF1_GB_VOICES_IRQ"},
-    {kDmaControl, "DMA control", 8, false, false, "ALSA SNDRV_GF1_GB_DRAM_DMA_CONTROL"},
-    {kDmaAddress, "DMA start address", 16, false, false, "ALSA SNDRV_GF1_GW_DRAM_DMA_LOW"},
-    {kMemoryAddressLow, "sample memory address low", 16, false, false, "ALSA SNDRV_GF1_GW_DRAM_IO_LOW"},
-    {kMemoryAddressHigh, "sample memory address high", 8, false, false, "ALSA SNDRV_GF1_GB_DRAM_IO_HIGH"},
-    {kTimerControl, "timer control", 8, false, false, "ALSA SNDRV_GF1_GB_SOUND_BLASTER_CONTROL"},
-    {kTimer1Count, "timer 1 count", 8, false, false, "ALSA SNDRV_GF1_GB_ADLIB_TIMER_1"},
-    {kTimer2Count, "timer 2 count", 8, false, false, "ALSA SNDRV_GF1_GB_ADLIB_TIMER_2"},
-    {kSamplingFrequency, "sampling frequency", 8, false, false, "ALSA SNDRV_GF1_GB_RECORD_RATE"},
-    {kSamplingControl, "sampling control", 8, false, false, "ALSA SNDRV_GF1_GB_REC_DMA_CONTROL"},
-    {kJoystickTrim, "joystick trim", 8, false, false, "ALSA SNDRV_GF1_GB_JOYSTICK_DAC_LEVEL"},
-    {kReset, "reset", 8, false, true, "ALSA SNDRV_GF1_GB_RESET"},
+    {kVoiceControl, "voice control", 8, true, true},
+    {kFrequency, "frequency control", 16, true, true},
+    {kStartHigh, "start location high", 16, true, true},
+    {kStartLow, "start location low", 16, true, true},
+    {kEndHigh, "end location high", 16, true, true},
+    {kEndLow, "end location low", 16, true, true},
+    {kRampRate, "volume ramp rate", 8, true, true},
+    {kRampStart, "volume ramp start", 8, true, true},
+    {kRampEnd, "volume ramp end", 8, true, true},
+    {kVolume, "current volume", 16, true, true},
+    {kCurrentHigh, "current location high", 16, true, true},
+    {kCurrentLow, "current location low", 16, true, true},
+    {kPan, "pan position", 8, true, true},
+    {kVolumeControl, "volume control", 8, true, true},
+    {kActiveVoices, "active voices", 8, false, true},
+    {kInterruptSource, "interrupt source", 8, false, false},
+    {kDmaControl, "DMA control", 8, false, false},
+    {kDmaAddress, "DMA start address", 16, false, false},
+    {kMemoryAddressLow, "sample memory address low", 16, false, false},
+    {kMemoryAddressHigh, "sample memory address high", 8, false, false},
+    {kTimerControl, "timer control", 8, false, false},
+    {kTimer1Count, "timer 1 count", 8, false, false},
+    {kTimer2Count, "timer 2 count", 8, false, false},
+    {kSamplingFrequency, "sampling frequency", 8, false, false},
+    {kSamplingControl, "sampling control", 8, false, false},
+    {kJoystickTrim, "joystick trim", 8, false, false},
+    {kReset, "reset", 8, false, true},
 };
 
 // The register a selection reaches: itself, or for 0x80..0x8F the register it

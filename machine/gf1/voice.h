@@ -16,7 +16,6 @@ namespace machine::gf1 {
 // Sample memory as the mixer sees it: 1 MiB and a copy of byte 0, so that
 // interpolating at the last address reads the wrapped byte, then bytes that
 // a kernel reading 64 at a time may load and ignore.
-constexpr uint32_t kMemoryBytes = 1u << 20;
 constexpr uint32_t kMemoryPadding = 64;
 constexpr uint32_t kAddressMask = kMemoryBytes - 1;
 

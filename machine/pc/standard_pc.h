@@ -1,5 +1,5 @@
-// The PC the show was made for: the core machine with a GF1 card at the port
-// that the environment's ULTRASND names (0x220 without one) and a VGA.
+// The PC the show was made for: the PC with a GF1 card at the port that the
+// environment's ULTRASND names (0x220 without one) and a VGA.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -8,6 +8,7 @@
 
 #include "machine/core/machine.h"
 #include "machine/gf1/gf1.h"
+#include "machine/pc/pc.h"
 #include "machine/vga/vga.h"
 
 namespace machine {
@@ -21,7 +22,7 @@ class StandardPc {
   // cardPort: where the card sits; by default where ULTRASND says, else 0x220.
   explicit StandardPc(MachineConfig config, std::optional<uint16_t> cardPort = std::nullopt);
 
-  Machine machine;
+  Pc machine;
   Gf1 card;
   Vga vga;
 };

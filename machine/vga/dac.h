@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/hw/vga.h"
+
 namespace machine {
 
 struct DacColour {
@@ -15,7 +17,7 @@ struct DacColour {
 
 class Dac {
  public:
-  static constexpr int kColours = 256;
+  static constexpr int kColours = platform::vga::kDacColours;
   using Table = std::array<DacColour, kColours>;
 
   void SetWriteIndex(uint8_t index);

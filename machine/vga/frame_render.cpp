@@ -3,13 +3,15 @@
 #include <algorithm>
 
 #include "machine/vga/text_font.h"
+#include "platform/hw/vga.h"
 
 namespace machine {
 
 namespace {
 
-constexpr int kGraphicsWidth = 320, kGraphicsHeight = 200;
-constexpr int kColumns = 80, kRows = 25, kCellWidth = 9, kCellHeight = 16;
+constexpr int kGraphicsWidth = platform::vga::kGraphicsWidth, kGraphicsHeight = platform::vga::kGraphicsHeight;
+constexpr int kColumns = platform::vga::kTextColumns, kRows = platform::vga::kTextRows;
+constexpr int kCellWidth = 9, kCellHeight = 16;
 
 // The colour every pixel value shows, through the pixel mask.
 IndexedFrame Blank(int width, int height, const Dac& dac) {

@@ -3,10 +3,14 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/hw/vga.h"
+
 namespace machine {
 
 namespace {
 
+using platform::vga::kDisplayDisabled;
+using platform::vga::kVerticalRetrace;
 using Wide = unsigned __int128;
 
 constexpr uint64_t kSyncStartDot = RetraceTiming::kSyncFirstLine * RetraceTiming::kDotsPerLine;

@@ -19,16 +19,13 @@ class RetraceTiming {
   static constexpr uint64_t kSyncFirstLine = 412;  // vertical retrace: lines 412 and 413
   static constexpr uint64_t kSyncLines = 2;
 
-  // Input status bits (port 0x3DA).
-  static constexpr uint8_t kDisplayDisabled = 0x01;
-  static constexpr uint8_t kVerticalRetrace = 0x08;
-
   // Dots the beam has passed at time t.
   static uint64_t DotsAt(Clocks t);
   // The first clock at which the beam has passed the given number of dots.
   static Clocks FirstClockAtDot(uint64_t dot);
 
-  // Bits 0 and 3 of the input status at time t. Bit 0 covers the vertical
+  // The input status's display-disabled and vertical-retrace bits
+  // (platform/hw/vga.h) at time t. Bit 0 covers the vertical
   // blanking lines only; horizontal blanking is not modelled.
   static uint8_t StatusAt(Clocks t);
   // The first time after t at which the status differs from StatusAt(t).

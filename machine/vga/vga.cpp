@@ -11,21 +11,21 @@ namespace machine {
 
 namespace {
 
-constexpr uint8_t kGraphicsMode = 0x13;
-constexpr uint8_t kKeepMemory = 0x80;
+using namespace platform::vga;
+
 constexpr uint32_t kWindowBytes = 0x10000;
 constexpr uint32_t kTextBytes = 0x8000;
 constexpr uint16_t kBlankCell = 0x0720;  // space, light grey on black
-// The bytes a frame is drawn from: 320 x 200 pixels, or 80 x 25 cells of two bytes.
-constexpr uint32_t kGraphicsBytes = 320 * 200;
-constexpr uint32_t kTextCellBytes = 80 * 25 * 2;
+// The bytes a frame is drawn from: a byte a pixel, or two a text cell.
+constexpr uint32_t kGraphicsBytes = kGraphicsWidth * kGraphicsHeight;
+constexpr uint32_t kTextCellBytes = kTextColumns * kTextRows * 2;
 
 }  // namespace
 
 Vga::Vga(Machine& machine) : machine_(machine) {
   machine_.Bus().Claim(kFirstPort, kLastPort, this);
   machine_.BiosServices().AttachVideo(this);
-  machine_.AddTimedDevice(this);
+  machine_.AddTimedDevice(this, Moment::kForeground);
   dac_.Load(machine_.BiosServices().VideoMode() == kGraphicsMode ? DefaultGraphicsPalette() : DefaultTextPalette());
 }
 
@@ -87,12 +87,12 @@ uint8_t Vga::ReadStatus(Clocks now) {
 void Vga::SetMode(uint8_t mode) {
   RealModeMemory& mem = machine_.Memory();
   const bool clear = !(mode & kKeepMemory);
-  if ((mode & 0x7F) == kGraphicsMode) {
-    if (clear) std::fill_n(mem.data() + RealModeMemory::Linear(kVideoWindowSegment, 0), kWindowBytes, uint8_t(0));
+  if ((mode & ~kKeepMemory) == kGraphicsMode) {
+    if (clear) std::fill_n(mem.data() + RealModeMemory::Linear(kGraphicsSegment, 0), kWindowBytes, uint8_t(0));
     dac_.Load(DefaultGraphicsPalette());
   } else {
     if (clear)
-      for (uint32_t i = 0; i < kTextBytes; i += 2) mem.SetWord(kTextMemorySegment, uint16_t(i), kBlankCell);
+      for (uint32_t i = 0; i < kTextBytes; i += 2) mem.SetWord(kTextSegment, uint16_t(i), kBlankCell);
     dac_.Load(DefaultTextPalette());
   }
 }
@@ -102,14 +102,14 @@ Frame Vga::Snapshot() const { return ToRgb(IndexedSnapshot()); }
 IndexedFrame Vga::IndexedSnapshot() const {
   const RealModeMemory& mem = machine_.Memory();
   if (machine_.BiosServices().VideoMode() == kGraphicsMode)
-    return IndexGraphics(mem.data() + RealModeMemory::Linear(kVideoWindowSegment, 0), dac_);
-  return IndexText(mem.data() + RealModeMemory::Linear(kTextMemorySegment, 0), dac_);
+    return IndexGraphics(mem.data() + RealModeMemory::Linear(kGraphicsSegment, 0), dac_);
+  return IndexText(mem.data() + RealModeMemory::Linear(kTextSegment, 0), dac_);
 }
 
 const Frame& Vga::CurrentFrame() {
   const bool graphics = machine_.BiosServices().VideoMode() == kGraphicsMode;
   const uint8_t* memory =
-      machine_.Memory().data() + RealModeMemory::Linear(graphics ? kVideoWindowSegment : kTextMemorySegment, 0);
+      machine_.Memory().data() + RealModeMemory::Linear(graphics ? kGraphicsSegment : kTextSegment, 0);
   const uint32_t bytes = graphics ? kGraphicsBytes : kTextCellBytes;
   const bool same = !drawn_.frame.rgb.empty() && drawn_.graphics == graphics &&
                     drawn_.pixelMask == dac_.PixelMask() && drawn_.colours == dac_.Colours() &&

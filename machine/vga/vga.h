@@ -14,18 +14,12 @@
 #include "machine/core/port_device.h"
 #include "machine/vga/dac.h"
 #include "machine/vga/frame.h"
+#include "platform/hw/vga.h"
 
 namespace machine {
 
 class Vga : public PortDevice, public VideoAdapter, public TimedDevice {
  public:
-  static constexpr uint16_t kFirstPort = 0x3C0, kLastPort = 0x3DF;
-  static constexpr uint16_t kPixelMaskPort = 0x3C6;
-  static constexpr uint16_t kDacReadIndexPort = 0x3C7;  // reads give the DAC state
-  static constexpr uint16_t kDacWriteIndexPort = 0x3C8;
-  static constexpr uint16_t kDacDataPort = 0x3C9;
-  static constexpr uint16_t kInputStatusPort = 0x3DA;
-
   // Claims the VGA's ports and serves the BIOS's video mode sets; once a
   // listener is set, asks the machine for time at each retrace. The
   // palette of the BIOS's current mode is loaded; video memory is left as

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "machine/gf1/gf1.h"
+#include "platform/hw/gf1.h"
 
 namespace cardtest {
+
+using namespace platform::gf1;
 
 constexpr uint16_t kBase = 0x220;
 constexpr uint64_t kRate14 = 44100;
@@ -16,10 +19,6 @@ inline machine::Clocks FrameTime(uint64_t k) { return k * machine::kPitHz / kRat
 // Frames made before time t at 14 voices counted from power-on.
 inline uint64_t FramesBefore(machine::Clocks t) { return (t * kRate14 + machine::kPitHz - 1) / machine::kPitHz; }
 
-// Address pair of a card address (with an optional 9-bit fraction).
-inline uint16_t HighWord(uint32_t address) { return uint16_t((address >> 7) & 0x1FFF); }
-inline uint16_t LowWord(uint32_t address, uint16_t fraction = 0) { return uint16_t((address << 9) | fraction); }
-
 struct Voice {
   uint32_t start = 0;      // loop start
   uint32_t end = 0;
@@ -27,7 +26,7 @@ struct Voice {
   uint16_t frequency = 0x0400;
   uint16_t volume = 0xFFF0;
   uint8_t pan = 0;
-  uint8_t mode = 0x08;     // voice control that starts it: 0 once, 8 loop
+  uint8_t mode = kLoop;    // voice control that starts it: 0 once, or the loop bit
 };
 
 class CardDriver {
@@ -39,27 +38,30 @@ class CardDriver {
   uint8_t In8(uint16_t offset) { return card.In8(uint16_t(kBase + offset), now++); }
   uint16_t In16(uint16_t offset) { return card.In16(uint16_t(kBase + offset), now++); }
 
-  void Select(uint8_t voice) { Out8(0x102, voice); }
-  void Write8(uint8_t reg, uint8_t value) { Out8(0x103, reg); Out8(0x105, value); }
-  void Write16(uint8_t reg, uint16_t value) { Out8(0x103, reg); Out16(0x104, value); }
-  uint16_t Read16(uint8_t reg) { Out8(0x103, reg); return In16(0x104); }
-  uint8_t Read8(uint8_t reg) { Out8(0x103, reg); return In8(0x105); }
+  void Select(uint8_t voice) { Out8(kVoiceSelect, voice); }
+  void Write8(uint8_t reg, uint8_t value) { Out8(kRegisterSelect, reg); Out8(kDataHigh, value); }
+  void Write16(uint8_t reg, uint16_t value) { Out8(kRegisterSelect, reg); Out16(kData16, value); }
+  uint16_t Read16(uint8_t reg) { Out8(kRegisterSelect, reg); return In16(kData16); }
+  uint8_t Read8(uint8_t reg) { Out8(kRegisterSelect, reg); return In8(kDataHigh); }
+  // A register read through its read selection.
+  uint16_t ReadBack16(uint8_t reg) { return Read16(uint8_t(kReadSelect | reg)); }
+  uint8_t ReadBack8(uint8_t reg) { return Read8(uint8_t(kReadSelect | reg)); }
 
   void SetLocation(uint8_t highReg, uint32_t address, uint16_t fraction = 0) {
-    Write16(highReg, HighWord(address));
-    Write16(uint8_t(highReg + 1), LowWord(address, fraction));
+    Write16(highReg, LocationHigh(address));
+    Write16(uint8_t(highReg + 1), uint16_t(LocationLow(address) | fraction));
   }
   // The location register pair read back as (address << 9 | fraction).
-  uint32_t ReadLocation(uint8_t highReadReg = 0x8A) {
-    uint32_t high = Read16(highReadReg);
-    uint32_t low = Read16(uint8_t(highReadReg + 1));
+  uint32_t ReadLocation(uint8_t highReg = kCurrentHigh) {
+    uint32_t high = ReadBack16(highReg);
+    uint32_t low = ReadBack16(uint8_t(highReg + 1));
     return ((high & 0x1FFF) << 16) | low;
   }
 
   void Poke(uint32_t address, uint8_t value) {
-    Write16(0x43, uint16_t(address));
-    Write8(0x44, uint8_t((address >> 16) & 0x0F));
-    Out8(0x107, value);
+    Write16(kMemoryAddressLow, uint16_t(address));
+    Write8(kMemoryAddressHigh, uint8_t((address >> 16) & 0x0F));
+    Out8(kMemoryData, value);
   }
   void PokeBytes(uint32_t address, const std::vector<int8_t>& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) Poke(uint32_t(address + i), uint8_t(bytes[i]));
@@ -68,33 +70,33 @@ class CardDriver {
   // The card brought up the way the player's reset leaves it: running, the
   // output converter on, 14 voices, every voice stopped, line output on.
   void BringUp() {
-    Out8(0x000, 3);
-    Write8(0x4C, 0);
-    Write8(0x4C, 1);
-    Write8(0x0E, 0xCD);
-    for (int v = 31; v >= 0; --v) {
+    Out8(kMixControl, kLineInOff | kLineOutOff);
+    Write8(kReset, 0);
+    Write8(kReset, kRun);
+    Write8(kActiveVoices, ActiveVoicesSetting(14));
+    for (int v = kVoiceCount - 1; v >= 0; --v) {
       Select(uint8_t(v));
-      Write8(0x00, 3);
-      Write8(0x0D, 3);
+      Write8(kVoiceControl, kStopped | kStop);
+      Write8(kVolumeControl, kStopped | kStop);
     }
-    Write8(0x4C, 3);
-    Out8(0x000, 0);
+    Write8(kReset, kRun | kConverterOn);
+    Out8(kMixControl, 0);
   }
 
   void Program(uint8_t index, const Voice& v) {
     Select(index);
-    Write8(0x00, 3);
-    Write8(0x0D, 3);
-    SetLocation(0x02, v.start);
-    SetLocation(0x04, v.end);
-    SetLocation(0x0A, v.current);
-    Write16(0x01, v.frequency);
-    Write16(0x09, v.volume);
-    Write8(0x0C, v.pan);
+    Write8(kVoiceControl, kStopped | kStop);
+    Write8(kVolumeControl, kStopped | kStop);
+    SetLocation(kStartHigh, v.start);
+    SetLocation(kEndHigh, v.end);
+    SetLocation(kCurrentHigh, v.current);
+    Write16(kFrequency, v.frequency);
+    Write16(kVolume, v.volume);
+    Write8(kPan, v.pan);
   }
   void Start(uint8_t index, const Voice& v) {
     Program(index, v);
-    Write8(0x00, v.mode);
+    Write8(kVoiceControl, v.mode);
   }
 
   // Lets time pass to t (at least one clock past now) and renders up to it.

@@ -8,34 +8,38 @@
 #include <string>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/gf1/gf1.h"
+#include "platform/hw/gf1.h"
 #include "platform/platform.h"
 
 namespace {
 
+using namespace platform::gf1;
+
 constexpr uint16_t kBase = 0x240;
 
 void Write8(uint8_t reg, uint8_t value) {
-  platform::Out8(kBase + 0x103, reg);
-  platform::Out8(kBase + 0x105, value);
+  platform::Out8(kBase + kRegisterSelect, reg);
+  platform::Out8(kBase + kDataHigh, value);
 }
 void Write16(uint8_t reg, uint16_t value) {
-  platform::Out8(kBase + 0x103, reg);
-  platform::Out16(kBase + 0x104, value);
+  platform::Out8(kBase + kRegisterSelect, reg);
+  platform::Out16(kBase + kData16, value);
 }
 uint16_t Read16(uint8_t reg) {
-  platform::Out8(kBase + 0x103, reg);
-  return platform::In16(kBase + 0x104);
+  platform::Out8(kBase + kRegisterSelect, reg);
+  return platform::In16(kBase + kData16);
 }
 void Settle() {
-  for (int i = 0; i < 6; ++i) platform::In8(kBase);
+  for (int i = 0; i < 6; ++i) platform::In8(kBase + kMixControl);
 }
 void Spin(unsigned reads) {
-  for (unsigned i = 0; i < reads; ++i) platform::In8(kBase + 0x006);
+  for (unsigned i = 0; i < reads; ++i) platform::In8(kBase + kIrqStatus);
 }
 
 TEST(CardOnTheMachine, ProgramPlaysAToneAndRampsItToSilence) {
-  machine::Machine m(machine::MachineConfig{});
+  machine::Pc m(machine::MachineConfig{});
   machine::Gf1 card(kBase);
   machine::CollectingSink sink;
   card.SetSink(&sink);
@@ -49,41 +53,41 @@ TEST(CardOnTheMachine, ProgramPlaysAToneAndRampsItToSilence) {
   machine::Clocks rampAt = 0;
   machine::ProgramResult result = m.Run([&] {
     platform::DisableInterrupts();
-    platform::Out8(kBase, 3);
-    Write8(0x4C, 0);
+    platform::Out8(kBase + kMixControl, kLineInOff | kLineOutOff);
+    Write8(kReset, 0);
     Settle();
-    Write8(0x4C, 1);
+    Write8(kReset, kRun);
     Settle();
-    Write8(0x0E, 0xCD);
-    Write8(0x4C, 3);
-    platform::Out8(kBase, 1);
+    Write8(kActiveVoices, ActiveVoicesSetting(14));
+    Write8(kReset, kRun | kConverterOn);
+    platform::Out8(kBase + kMixControl, kLineInOff);
     platform::EnableInterrupts();
     for (int i = 0; i <= 64; ++i) {  // a 64-sample sine cycle and the copy of its first byte
-      Write16(0x43, uint16_t(0x400 + i));
-      Write8(0x44, 0);
-      platform::Out8(kBase + 0x107, uint8_t(int8_t(std::lround(100 * std::sin(2 * M_PI * i / 64)))));
+      Write16(kMemoryAddressLow, uint16_t(0x400 + i));
+      Write8(kMemoryAddressHigh, 0);
+      platform::Out8(kBase + kMemoryData, uint8_t(int8_t(std::lround(100 * std::sin(2 * M_PI * i / 64)))));
     }
-    platform::Out8(kBase + 0x102, 0);
-    Write16(0x02, 0x400 >> 7);
-    Write16(0x03, uint16_t(0x400 << 9));
-    Write16(0x04, (0x400 + 64) >> 7);
-    Write16(0x05, uint16_t((0x400 + 64) << 9));
-    Write16(0x0A, 0x400 >> 7);
-    Write16(0x0B, uint16_t(0x400 << 9));
-    Write16(0x01, 0x0400);
-    Write8(0x06, 63);
-    Write16(0x09, 0xDF80);
-    Write8(0x0C, 7);
-    Write8(0x00, 0x08);
+    platform::Out8(kBase + kVoiceSelect, 0);
+    Write16(kStartHigh, LocationHigh(0x400));
+    Write16(kStartLow, LocationLow(0x400));
+    Write16(kEndHigh, LocationHigh(0x400 + 64));
+    Write16(kEndLow, LocationLow(0x400 + 64));
+    Write16(kCurrentHigh, LocationHigh(0x400));
+    Write16(kCurrentLow, LocationLow(0x400));
+    Write16(kFrequency, 0x0400);
+    Write8(kRampRate, 63);
+    Write16(kVolume, 0xDF80);
+    Write8(kPan, 7);
+    Write8(kVoiceControl, kLoop);
     Spin(100000);
-    uint32_t high = Read16(0x8A);
-    uint32_t low = Read16(0x8B);
+    uint32_t high = Read16(kReadSelect | kCurrentHigh);
+    uint32_t low = Read16(kReadSelect | kCurrentLow);
     location = ((high & 0x1FFF) << 16) | low;
-    Write8(0x0D, 3);
-    Write16(0x07, 0x4E20);
-    Write16(0x08, 0xDF80);
+    Write8(kVolumeControl, kStopped | kStop);
+    Write16(kRampStart, 0x4E20);
+    Write16(kRampEnd, 0xDF80);
     rampAt = machine::CurrentMachine().Now();
-    Write8(0x0D, 0x40);
+    Write8(kVolumeControl, kDecreasing);
     Spin(2 * 1193);
   });
   card.RunUntil(m.Now());
@@ -111,7 +115,7 @@ TEST(CardOnTheMachine, ProgramPlaysAToneAndRampsItToSilence) {
 }
 
 TEST(CardOnTheMachine, EverySpanEndsWithTheOutputUpToDateWithoutPortAccesses) {
-  machine::Machine m(machine::MachineConfig{});
+  machine::Pc m(machine::MachineConfig{});
   machine::Gf1 card(kBase);
   machine::CollectingSink sink;
   card.SetSink(&sink);

@@ -44,7 +44,7 @@ TEST(Output, ActiveVoicesSetTheRateFromWhenTheyAreWritten) {
   for (Case c : {Case{0xDF, 32, 19294}, Case{0xD4, 21, 29400}, Case{0xC0, 14, 44100}, Case{0xC8, 14, 44100}}) {
     CardDriver d;
     d.WaitUntil(12345);
-    d.Write8(0x0E, c.value);
+    d.Write8(kActiveVoices, c.value);
     machine::Clocks changed = d.now - 1;
     uint64_t framesBefore = FramesBefore(changed);
     for (machine::Clocks later : {machine::Clocks(1000), machine::kPitHz, 10 * machine::kPitHz + 17}) {
@@ -56,8 +56,8 @@ TEST(Output, ActiveVoicesSetTheRateFromWhenTheyAreWritten) {
       EXPECT_EQ(d.card.FramesRendered(), expected) << int(c.value) << " " << later;
     }
     EXPECT_EQ(d.sink.lastRate, c.roundedRate);
-    d.Out8(0x103, 0x8E);
-    EXPECT_EQ(d.In8(0x105), c.value | 0xC0);
+    d.Out8(kRegisterSelect, kReadSelect | kActiveVoices);
+    EXPECT_EQ(d.In8(kDataHigh), c.value | 0xC0);
   }
 }
 
@@ -71,7 +71,7 @@ TEST(Output, OnlyActiveVoicesAreHeard) {
   d.Select(20);
   EXPECT_EQ(d.ReadLocation(), 0x8000u << 9) << "an inactive voice does not move";
 
-  d.Write8(0x0E, 0xC0 | 20);  // 21 voices
+  d.Write8(kActiveVoices, ActiveVoicesSetting(21));
   first = d.sink.FrameCount();
   d.WaitUntil(d.now + machine::kPitHz / 10);
   std::vector<int16_t> out = d.Channel(first);
@@ -82,12 +82,12 @@ TEST(Output, LineOutputOffMutesAndTheVoicesPlayOn) {
   CardDriver d;
   d.BringUp();
   StartLoud(d, 0);
-  d.Out8(0x000, 0x02);
+  d.Out8(kMixControl, kLineOutOff);
   size_t first = d.sink.FrameCount();
   d.WaitFrames(500);
   EXPECT_TRUE(Silent(d.Channel(first)));
   EXPECT_TRUE(Silent(d.Channel(first, true)));
-  d.Out8(0x000, 0x01);  // line input off, line output on: the player's setting
+  d.Out8(kMixControl, kLineInOff);  // line output on: the player's setting
   first = d.sink.FrameCount();
   d.WaitFrames(500);
   std::vector<int16_t> out = d.Channel(first);
@@ -97,7 +97,7 @@ TEST(Output, LineOutputOffMutesAndTheVoicesPlayOn) {
 TEST(Output, ResetRegisterGatesTheSynthesiserAndTheConverter) {
   CardDriver d;
   d.BringUp();
-  d.Write8(0x4C, 1);  // running, converter off
+  d.Write8(kReset, kRun);  // converter off
   StartLoud(d, 0);
   size_t first = d.sink.FrameCount();
   d.WaitFrames(100);
@@ -106,20 +106,20 @@ TEST(Output, ResetRegisterGatesTheSynthesiserAndTheConverter) {
   uint32_t moved = d.ReadLocation();
   EXPECT_NE(moved, 0x8000u << 9) << "the voice runs with the converter off";
 
-  d.Write8(0x4C, 3);
+  d.Write8(kReset, kRun | kConverterOn);
   first = d.sink.FrameCount();
   d.WaitFrames(100);
   std::vector<int16_t> out = d.Channel(first);
   EXPECT_GT(*std::min_element(out.begin() + 1, out.end()), 20000);
 
-  d.Write8(0x4C, 2);  // held in reset: silent, every voice back to its reset state
+  d.Write8(kReset, kConverterOn);  // held in reset: silent, every voice back to its reset state
   first = d.sink.FrameCount();
   d.WaitFrames(100);
   EXPECT_TRUE(Silent(d.Channel(first)));
   d.Select(0);
-  EXPECT_EQ(d.Read8(0x80) & 0x03, 0x03);
-  EXPECT_EQ(d.Read16(0x89), 0);
-  EXPECT_EQ(d.Read8(0x8C), 7);
+  EXPECT_EQ(d.ReadBack8(kVoiceControl) & 0x03, 0x03);
+  EXPECT_EQ(d.ReadBack16(kVolume), 0);
+  EXPECT_EQ(d.ReadBack8(kPan), 7);
 }
 
 TEST(Output, PowerOnIsHeldInResetAndSilent) {

@@ -24,17 +24,18 @@ void ExpectStillPlays(CardDriver& d) {
 
 TEST(Robustness, RandomPortTrafficNeverBreaksTheCard) {
   std::mt19937 random(20261222);
-  const uint16_t offsets[] = {0x000, 0x006, 0x008, 0x00B, 0x00F, 0x102, 0x103, 0x104, 0x105, 0x107, 0x10F};
+  const uint16_t offsets[] = {kMixControl,     kIrqStatus, 0x008,     0x00B,       0x00F, kVoiceSelect,
+                              kRegisterSelect, kData16,    kDataHigh, kMemoryData, 0x10F};
   for (int run = 0; run < 200; ++run) {
     CardDriver d;
     d.BringUp();
     for (int access = 0; access < 5000; ++access) {
       uint32_t r = random();
       uint16_t offset = offsets[r % std::size(offsets)];
-      if (offset == 0x103 && (r & 0x100)) {
+      if (offset == kRegisterSelect && (r & 0x100)) {
         // Mostly registers that exist: voice registers, their reads, the globals.
-        const uint8_t bases[] = {0x00, 0x80, 0x40, uint8_t(r >> 24)};
-        d.Out8(0x103, uint8_t(bases[(r >> 16) % 4] + ((r >> 20) & 0x0F)));
+        const uint8_t bases[] = {kVoiceControl, kReadSelect, 0x40, uint8_t(r >> 24)};
+        d.Out8(kRegisterSelect, uint8_t(bases[(r >> 16) % 4] + ((r >> 20) & 0x0F)));
       } else if ((r >> 9) % 4 == 0) {
         if ((r >> 12) & 1) {
           d.In16(offset);
@@ -66,13 +67,16 @@ TEST(Robustness, BadVoiceSetupsKeepPlayingInsideMemory) {
   };
   const Case cases[] = {
       {"loop start beyond end", {.start = 0x9000, .end = 0x8000, .current = 0x8800, .frequency = 0x7FFF}},
-      {"bidirectional, start beyond end", {.start = 0x9000, .end = 0x8000, .current = 0x8800, .mode = 0x18}},
-      {"backward loop, empty", {.start = 0x8000, .end = 0x8000, .current = 0x8000, .mode = 0x48}},
-      {"backward from address 0", {.start = 0, .end = 0x100, .current = 0, .frequency = 0xFFFF, .mode = 0x48}},
+      {"bidirectional, start beyond end",
+       {.start = 0x9000, .end = 0x8000, .current = 0x8800, .mode = kLoop | kBidirectional}},
+      {"backward loop, empty", {.start = 0x8000, .end = 0x8000, .current = 0x8000, .mode = kLoop | kDecreasing}},
+      {"backward from address 0",
+       {.start = 0, .end = 0x100, .current = 0, .frequency = 0xFFFF, .mode = kLoop | kDecreasing}},
       {"past the end of memory", {.start = 0xFFFF0, .end = 0xFFFFF, .current = 0xFFFFF, .frequency = 0xFFFF}},
       {"current beyond end", {.start = 0x100, .end = 0x200, .current = 0xFFFFF, .frequency = 0x0800}},
       {"frequency 0", {.start = 0x100, .end = 0x200, .current = 0x100, .frequency = 0}},
-      {"16-bit at the top", {.start = 0xFFFF0, .end = 0xFFFFF, .current = 0xFFFFE, .frequency = 0xFFFF, .mode = 0x0C}},
+      {"16-bit at the top",
+       {.start = 0xFFFF0, .end = 0xFFFFF, .current = 0xFFFFE, .frequency = 0xFFFF, .mode = kLoop | kSixteenBit}},
   };
   for (const Case& c : cases) {
     CardDriver d;

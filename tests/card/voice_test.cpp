@@ -61,11 +61,11 @@ TEST(Voice, OneShotStopsAtEndAndKeepsSoundingItsLastSample) {
 
   d.WaitFrames(99);
   d.Select(2);
-  EXPECT_EQ(d.Read8(0x80) & 0x01, 0) << "still playing one frame before the end";
+  EXPECT_EQ(d.ReadBack8(kVoiceControl) & 0x01, 0) << "still playing one frame before the end";
   EXPECT_EQ(d.ReadLocation(), (0x1000u + 99) << 9);
 
   d.WaitFrames(1);
-  EXPECT_EQ(d.Read8(0x80) & 0x01, 0x01);
+  EXPECT_EQ(d.ReadBack8(kVoiceControl) & 0x01, 0x01);
   EXPECT_EQ(d.ReadLocation(), (0x1000u + 100) << 9) << "clamped to exactly the end";
   d.WaitFrames(5000);
   EXPECT_EQ(d.ReadLocation(), (0x1000u + 100) << 9);
@@ -84,7 +84,7 @@ TEST(Voice, LoopCarriesOvershootFromEndToStart) {
   d.WaitFrames(4);
   d.Select(0);
   EXPECT_EQ(d.ReadLocation(), (0x3000u + 2) << 9);
-  EXPECT_EQ(d.Read8(0x80) & 0x01, 0) << "a looping voice does not stop";
+  EXPECT_EQ(d.ReadBack8(kVoiceControl) & 0x01, 0) << "a looping voice does not stop";
   d.WaitFrames(3);
   EXPECT_EQ(d.ReadLocation(), (0x3000u + 1) << 9);  // S+5, S+8, S+11 -> S+1
 }
@@ -92,41 +92,46 @@ TEST(Voice, LoopCarriesOvershootFromEndToStart) {
 TEST(Voice, BidirectionalLoopReflectsAtBothEnds) {
   CardDriver d;
   d.BringUp();
-  d.Start(0, Voice{.start = 0x3000, .end = 0x3000 + 10, .current = 0x3000, .frequency = 3 * 0x400, .mode = 0x18});
+  d.Start(0, Voice{.start = 0x3000,
+                   .end = 0x3000 + 10,
+                   .current = 0x3000,
+                   .frequency = 3 * 0x400,
+                   .mode = kLoop | kBidirectional});
   d.WaitFrames(4);  // S+12 reflects to S+8, now moving down
   d.Select(0);
   EXPECT_EQ(d.ReadLocation(), (0x3000u + 8) << 9);
-  EXPECT_EQ(d.Read8(0x80) & 0x40, 0x40);
+  EXPECT_EQ(d.ReadBack8(kVoiceControl) & 0x40, 0x40);
   d.WaitFrames(3);  // S+5, S+2, S-1 reflects to S+1, moving up
   EXPECT_EQ(d.ReadLocation(), (0x3000u + 1) << 9);
-  EXPECT_EQ(d.Read8(0x80) & 0x40, 0);
+  EXPECT_EQ(d.ReadBack8(kVoiceControl) & 0x40, 0);
 }
 
 TEST(Voice, BackwardOneShotStopsAtStart) {
   CardDriver d;
   d.BringUp();
-  d.Start(0, Voice{.start = 0x3000, .end = 0x3100, .current = 0x3000 + 10, .frequency = 4 * 0x400, .mode = 0x40});
+  d.Start(0,
+          Voice{.start = 0x3000, .end = 0x3100, .current = 0x3000 + 10, .frequency = 4 * 0x400, .mode = kDecreasing});
   d.WaitFrames(3);
   d.Select(0);
   EXPECT_EQ(d.ReadLocation(), 0x3000u << 9);
-  EXPECT_EQ(d.Read8(0x80) & 0x01, 0x01);
+  EXPECT_EQ(d.ReadBack8(kVoiceControl) & 0x01, 0x01);
 }
 
 TEST(Voice, CurrentLocationReadsWhereTheVoiceIsAtThatMoment) {
   CardDriver d;
   d.BringUp();
   d.Program(1, Voice{.start = 0x10000, .end = 0xF0000, .current = 0x10000, .frequency = 194});
-  d.Write8(0x00, 0x08);
+  d.Write8(kVoiceControl, kLoop);
   machine::Clocks started = d.now;  // frames from here on move the voice
   uint64_t framesAtStart = FramesBefore(started);
   for (machine::Clocks later : {machine::Clocks(5), machine::Clocks(1000), machine::Clocks(123457), machine::kPitHz}) {
     d.now = started + later;
-    d.Out8(0x103, 0x8A);
+    d.Out8(kRegisterSelect, kReadSelect | kCurrentHigh);
     machine::Clocks highAt = d.now;
-    uint16_t high = d.In16(0x104);
-    d.Out8(0x103, 0x8B);
+    uint16_t high = d.In16(kData16);
+    d.Out8(kRegisterSelect, kReadSelect | kCurrentLow);
     machine::Clocks lowAt = d.now;
-    uint16_t low = d.In16(0x104);
+    uint16_t low = d.In16(kData16);
     auto expected = [&](machine::Clocks t) { return (0x10000u << 9) + uint32_t(FramesBefore(t) - framesAtStart) * 97; };
     EXPECT_EQ(high, uint16_t(expected(highAt) >> 16)) << later;
     EXPECT_EQ(low, uint16_t(expected(lowAt))) << later;
@@ -150,7 +155,7 @@ TEST(Voice, InterpolatesBetweenAByteAndTheNextAcrossTheMemoryWrap) {
     // A stopped voice keeps sounding the sample under its cursor.
     d.Program(0, Voice{.start = 0, .end = 0xFFFFF, .current = c.address});
     d.Select(0);
-    d.SetLocation(0x0A, c.address, c.fraction);
+    d.SetLocation(kCurrentHigh, c.address, c.fraction);
     d.WaitFrames(10);
     int16_t out = d.sink.Left(d.sink.FrameCount() - 1);
     EXPECT_NEAR(out, c.expected / 4.0 * 256.0, 2.0) << std::hex << c.address << " " << c.fraction;
@@ -165,7 +170,7 @@ TEST(Voice, SixteenBitSamplesAreReadAsWords) {
   d.Poke(0x40201, 0x40);
   d.Program(0, Voice{.start = 0x40100, .end = 0x40200, .current = 0x40100});
   d.Select(0);
-  d.Write8(0x00, 0x07);  // stopped, 16-bit
+  d.Write8(kVoiceControl, kStopped | kStop | kSixteenBit);
   d.WaitFrames(10);
   EXPECT_NEAR(d.sink.Left(d.sink.FrameCount() - 1), 0x4000, 2);
 }
@@ -188,7 +193,7 @@ TEST(Voice, AStoppedVoiceSoundsTheBytesUnderItsCursorAsTheyAreWritten) {
     d.Poke((c.cursor + 1) & 0xFFFFF, 30);
     d.Program(0, Voice{.start = 0, .end = 0xFFFFF, .current = c.cursor});
     d.Select(0);
-    d.SetLocation(0x0A, c.cursor, c.fraction);
+    d.SetLocation(kCurrentHigh, c.cursor, c.fraction);
     d.WaitFrames(10);
     EXPECT_NEAR(d.sink.Left(d.sink.FrameCount() - 1), c.before * 256, 2) << std::hex << c.pokeAt;
     d.Poke(c.pokeAt, uint8_t(c.value));

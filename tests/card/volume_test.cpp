@@ -40,7 +40,7 @@ TEST(Volume, LevelIsLogarithmicAndHolds) {
     std::vector<int16_t> out = d.Channel(d.sink.FrameCount() - kRate14 / 2);
     for (int16_t s : out) ASSERT_NEAR(s, expected, 1.5 + expected * 0.002) << std::hex << level;
     d.Select(0);
-    EXPECT_EQ(d.Read16(0x89), level) << "the level set directly holds";
+    EXPECT_EQ(d.ReadBack16(kVolume), level) << "the level set directly holds";
   }
 }
 
@@ -49,22 +49,22 @@ TEST(Volume, RampRate63FromLoudToSilenceEndsWellInsideAMillisecond) {
   d.BringUp();
   StartConstant(d, 0, 0xDF80, 0);
   d.Select(0);
-  d.Write8(0x06, 63);
+  d.Write8(kRampRate, 63);
   d.WaitFrames(100);
   int16_t loud = d.sink.Left(d.sink.FrameCount() - 1);
 
-  d.Write16(0x07, 0x4E20);
-  d.Write16(0x08, 0xDF80);
-  d.Write8(0x0D, 0x40);
+  d.Write16(kRampStart, 0x4E20);
+  d.Write16(kRampEnd, 0xDF80);
+  d.Write8(kVolumeControl, kDecreasing);
   size_t rampStart = d.sink.FrameCount();
 
   d.WaitFrames(10);  // readable while it runs: 63 steps a frame
-  EXPECT_EQ(d.Read16(0x89), (0xDF8 - 10 * 63) << 4);
-  EXPECT_EQ(d.Read8(0x8D) & 0x01, 0) << "still ramping";
+  EXPECT_EQ(d.ReadBack16(kVolume), (0xDF8 - 10 * 63) << 4);
+  EXPECT_EQ(d.ReadBack8(kVolumeControl) & 0x01, 0) << "still ramping";
 
   d.WaitFrames(34);  // 44 frames: one millisecond
-  EXPECT_EQ(d.Read16(0x89), 0x4E00) << "held at the ramp start bound";
-  EXPECT_EQ(d.Read8(0x8D) & 0x01, 0x01) << "the ramp reports stopped";
+  EXPECT_EQ(d.ReadBack16(kVolume), 0x4E00) << "held at the ramp start bound";
+  EXPECT_EQ(d.ReadBack8(kVolumeControl) & 0x01, 0x01) << "the ramp reports stopped";
 
   std::vector<int16_t> out = d.Channel(rampStart);
   int16_t quiet = out.back();
@@ -85,17 +85,17 @@ TEST(Volume, RampUpReachesTheEndBoundAndSlowRatesSpreadTheStep) {
     d.BringUp();
     StartConstant(d, 0, 0xF000, 0);
     d.Select(0);
-    d.Write8(0x06, c.rate);
-    d.Write16(0x07, 0xF000);
-    d.Write16(0x08, 0xF100);
-    d.Write8(0x0D, 0x00);
+    d.Write8(kRampRate, c.rate);
+    d.Write16(kRampStart, 0xF000);
+    d.Write16(kRampEnd, 0xF100);
+    d.Write8(kVolumeControl, 0);  // up
     d.WaitFrames(uint64_t(c.framesPerStep) * 10);
-    EXPECT_EQ(d.Read16(0x89), 0xF0A0) << "ten steps, rate " << int(c.rate);
+    EXPECT_EQ(d.ReadBack16(kVolume), 0xF0A0) << "ten steps, rate " << int(c.rate);
     // The last of those frames was made one step earlier, at 0xF09.
     EXPECT_NEAR(d.sink.Left(d.sink.FrameCount() - 1), 25600.0 * LawGain(0xF09), 1.5) << int(c.rate);
     d.WaitFrames(uint64_t(c.framesPerStep) * 10);
-    EXPECT_EQ(d.Read16(0x89), 0xF100) << "clamped at the end bound";
-    EXPECT_EQ(d.Read8(0x8D) & 0x01, 0x01);
+    EXPECT_EQ(d.ReadBack16(kVolume), 0xF100) << "clamped at the end bound";
+    EXPECT_EQ(d.ReadBack8(kVolumeControl) & 0x01, 0x01);
   }
 }
 
@@ -129,18 +129,19 @@ TEST(Volume, PanIsConstantPowerWithTheEndsInOneChannel) {
 TEST(Volume, InvertedAndLoopingRampBoundsStayInside) {
   // A looping ramp between equal or inverted bounds moves on every frame and
   // never leaves the two bounds.
-  for (uint8_t control : {0x08, 0x18, 0x48, 0x58}) {
+  for (uint8_t control : {uint8_t(kLoop), uint8_t(kLoop | kBidirectional), uint8_t(kLoop | kDecreasing),
+                          uint8_t(kLoop | kBidirectional | kDecreasing)}) {
     CardDriver d;
     d.BringUp();
     StartConstant(d, 0, 0x9000, 0);
     d.Select(0);
-    d.Write8(0x06, 0x3F);
-    d.Write8(0x07, 0xA0);
-    d.Write8(0x08, 0x90);
-    d.Write8(0x0D, control);
+    d.Write8(kRampRate, 0x3F);
+    d.Write8(kRampStart, 0xA0);
+    d.Write8(kRampEnd, 0x90);
+    d.Write8(kVolumeControl, control);
     d.WaitFrames(kRate14);
     EXPECT_EQ(d.card.FramesRendered(), d.sink.FrameCount());
-    uint16_t level = d.Read16(0x89);
+    uint16_t level = d.ReadBack16(kVolume);
     EXPECT_GE(level, 0x9000) << int(control);
     EXPECT_LE(level, 0xA000) << int(control);
   }

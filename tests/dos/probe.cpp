@@ -11,20 +11,13 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_extra.h"
 #include "platform/dos/program.h"
+#include "platform/hw/pc.h"
 #include "platform/ports.h"
 #include "platform/runtime.h"
 
+namespace pc = platform::pc;
+
 namespace {
-
-constexpr uint16_t kInputStatus = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
-
-void WaitRetraceStart() {
-  while (platform::In8(kInputStatus) & kVerticalRetrace) {
-  }
-  while (!(platform::In8(kInputStatus) & kVerticalRetrace)) {
-  }
-}
 
 uint16_t BiosTicks() {
   platform::DisableInterrupts();
@@ -54,7 +47,7 @@ void ProgramMain() {
     return;
   }
   if (tail[0] == 'V') {
-    platform::FarPtr timer = platform::GetInterruptVector(0x08);
+    platform::FarPtr timer = platform::GetInterruptVector(pc::kTimerVector);
     PrintNumber(timer.segment);
     PrintNumber(timer.offset);
     return;
@@ -63,8 +56,8 @@ void ProgramMain() {
     platform::ConsoleWriteLine("usage: PROBE MODE|CLOCK|VECTOR");
     platform::Halt(1);
   }
-  WaitRetraceStart();
+  platform::WaitRetrace();
   uint16_t start = BiosTicks();
-  for (int n = 0; n < 140; ++n) WaitRetraceStart();
+  for (int n = 0; n < 140; ++n) platform::WaitRetrace();
   PrintNumber(uint16_t(BiosTicks() - start));
 }

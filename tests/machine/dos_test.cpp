@@ -9,17 +9,18 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "platform/platform.h"
 
 namespace {
 
-using machine::Machine;
+using machine::Pc;
 using machine::MachineConfig;
 
 TEST(DosMemory, RefusesMoreThanIsFreeAndGivesAFreedBlockBack) {
   MachineConfig config;
   config.dosFreeBytes = 100 * 1024;
-  Machine m(config);
+  Pc m(config);
   m.Run([] {
     platform::DosResult tooBig = platform::DosAllocate(0x2000);  // 128 KB
     EXPECT_EQ(tooBig.error, platform::kDosInsufficientMemory);
@@ -62,7 +63,7 @@ TEST(DosMemory, ReleasedBlocksJoinTheirFreeNeighbours) {
     SCOPED_TRACE(c.what);
     MachineConfig config;
     config.dosFreeBytes = 0x1900 * 16;
-    Machine m(config);
+    Pc m(config);
     m.Run([&] {
       uint16_t blocks[3];
       const uint16_t sizes[3] = {0x100, 0x200, 0x300};
@@ -105,7 +106,7 @@ TEST(DosMemory, TheProgramsBlockGrowsAndShrinksInPlace) {
     SCOPED_TRACE(c.what);
     MachineConfig config;
     config.dosFreeBytes = 0x1900 * 16;
-    Machine m(config);
+    Pc m(config);
     m.Run([&] {
       const uint16_t psp = platform::DosGetPsp();
       uint16_t used = 0;
@@ -125,12 +126,12 @@ TEST(DosMemory, TheProgramsBlockGrowsAndShrinksInPlace) {
       }
     });
   }
-  Machine m{MachineConfig{}};
+  Pc m{MachineConfig{}};
   m.Run([] { EXPECT_EQ(platform::DosResize(0x1234, 0x10).error, platform::kDosInvalidBlock); });
 }
 
 TEST(DosMemory, BlocksLieInConventionalMemoryAboveTheProgram) {
-  Machine m{MachineConfig{}};
+  Pc m{MachineConfig{}};
   m.Run([] {
     platform::DosResult block = platform::DosAllocate(0x1000);
     ASSERT_EQ(block.error, 0);
@@ -158,7 +159,7 @@ class DosFiles : public ::testing::Test {
 TEST_F(DosFiles, OpenErrorsCarryDosCodes) {
   MachineConfig config;
   config.currentDirectory = dir_;
-  Machine m(config);
+  Pc m(config);
   m.Run([] {
     EXPECT_EQ(platform::DosOpen("MISSING.MOD", platform::kDosReadOnly).error, platform::kDosFileNotFound);
     EXPECT_EQ(platform::DosOpen("NODIR\\X.MOD", platform::kDosReadOnly).error, platform::kDosPathNotFound);
@@ -168,7 +169,7 @@ TEST_F(DosFiles, OpenErrorsCarryDosCodes) {
 TEST_F(DosFiles, ReadsSeeksAndShortReads) {
   MachineConfig config;
   config.currentDirectory = dir_;
-  Machine m(config);
+  Pc m(config);
   m.Run([] {
     platform::DosResult open = platform::DosOpen("DATA.BIN", platform::kDosReadOnly);
     ASSERT_EQ(open.error, 0);
@@ -191,7 +192,7 @@ TEST_F(DosFiles, ReadsSeeksAndShortReads) {
 TEST_F(DosFiles, ReadsWrapAtTheSegmentsEndAndAt1MiB) {
   MachineConfig config;
   config.currentDirectory = dir_;
-  Machine m(config);
+  Pc m(config);
   struct Case {
     platform::FarPtr buffer;
     uint32_t firstLinear, wrappedLinear;
@@ -218,7 +219,7 @@ TEST_F(DosFiles, ReadsWrapAtTheSegmentsEndAndAt1MiB) {
 TEST_F(DosFiles, TooManyOpenFiles) {
   MachineConfig config;
   config.currentDirectory = dir_;
-  Machine m(config);
+  Pc m(config);
   m.Run([] {
     uint16_t last = 0;
     for (int i = 0; i < 15; ++i) last = platform::DosOpen("DATA.BIN", platform::kDosReadOnly).error;
@@ -232,7 +233,7 @@ TEST_F(DosFiles, ReadOnlyFileRefusesReadWriteOpen) {
   chmod((dir_ + "/DATA.BIN").c_str(), 0444);
   MachineConfig config;
   config.currentDirectory = dir_;
-  Machine m(config);
+  Pc m(config);
   m.Run([] {
     EXPECT_EQ(platform::DosOpen("DATA.BIN", platform::kDosReadWrite).error, platform::kDosAccessDenied);
     EXPECT_EQ(platform::DosOpen("DATA.BIN", platform::kDosReadOnly).error, 0);
@@ -242,7 +243,7 @@ TEST_F(DosFiles, ReadOnlyFileRefusesReadWriteOpen) {
 TEST(DosEnvironment, PspPointsAtTheHostVariablesInOrder) {
   MachineConfig config;
   config.environment = {"PATH=C:\\DOS", "ULTRASND=240,1,1,11,5", "EMPTY="};
-  Machine m(config);
+  Pc m(config);
   std::vector<std::string> seen;
   m.Run([&] {
     uint16_t psp = platform::DosGetPsp();

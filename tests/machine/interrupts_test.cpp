@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
+#include "platform/hw/pc.h"
 #include "platform/platform.h"
+
+namespace pc = platform::pc;
 
 namespace {
 
 using machine::Clocks;
-using machine::Machine;
+using machine::Pc;
 using machine::MachineConfig;
 
 std::vector<Clocks> handlerTimes;
@@ -20,7 +24,7 @@ bool acknowledge = true;
 
 void CountingHandler() {
   handlerTimes.push_back(machine::CurrentMachine().Now());
-  if (acknowledge) platform::Out8(0x20, 0x20);
+  if (acknowledge) platform::Out8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
 }
 
 // Lets time pass as a program's busy loop would: reads of an unused port.
@@ -29,9 +33,9 @@ void Spin(unsigned reads) {
 }
 
 void ProgramPit(uint16_t divisor) {
-  platform::Out8(0x43, 0x36);
-  platform::Out8(0x40, uint8_t(divisor));
-  platform::Out8(0x40, uint8_t(divisor >> 8));
+  platform::Out8(pc::kPitControlPort, pc::kPitCounter0SquareWave);
+  platform::Out8(pc::kPitCounter0Port, uint8_t(divisor));
+  platform::Out8(pc::kPitCounter0Port, uint8_t(divisor >> 8));
 }
 
 class InterruptsTest : public ::testing::Test {
@@ -44,10 +48,10 @@ class InterruptsTest : public ::testing::Test {
 };
 
 TEST_F(InterruptsTest, DivisorOf1193GivesOneIrqEvery1193Clocks) {
-  Machine m(config_);
+  Pc m(config_);
   m.Run([] {
     platform::DisableInterrupts();
-    platform::SetInterruptVector(8, platform::HandlerAddress(CountingHandler));
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(CountingHandler));
     ProgramPit(1193);
     platform::EnableInterrupts();
     Spin(1193 * 50);
@@ -57,11 +61,11 @@ TEST_F(InterruptsTest, DivisorOf1193GivesOneIrqEvery1193Clocks) {
 }
 
 TEST_F(InterruptsTest, MaskingHoldsTheInterruptUntilUnmasked) {
-  Machine m(config_);
+  Pc m(config_);
   Clocks unmaskedAt = 0;
   m.Run([&] {
     platform::DisableInterrupts();
-    platform::SetInterruptVector(8, platform::HandlerAddress(CountingHandler));
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(CountingHandler));
     ProgramPit(1193);
     Spin(5000);  // several periods pass with interrupts masked
     EXPECT_TRUE(handlerTimes.empty());
@@ -75,10 +79,10 @@ TEST_F(InterruptsTest, MaskingHoldsTheInterruptUntilUnmasked) {
 
 TEST_F(InterruptsTest, UnacknowledgedIrqIsNotDeliveredAgain) {
   acknowledge = false;
-  Machine m(config_);
+  Pc m(config_);
   m.Run([] {
     platform::DisableInterrupts();
-    platform::SetInterruptVector(8, platform::HandlerAddress(CountingHandler));
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(CountingHandler));
     ProgramPit(1193);
     platform::EnableInterrupts();
     Spin(1193 * 10);
@@ -90,7 +94,7 @@ uint16_t chainCountdown;
 platform::FarPtr biosHandler;
 
 void ChainingHandler() {
-  platform::Out8(0x20, 0x20);
+  platform::Out8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
   platform::EnableInterrupts();
   if (--chainCountdown == 0) {
     chainCountdown = 55;
@@ -99,14 +103,14 @@ void ChainingHandler() {
 }
 
 TEST_F(InterruptsTest, ChainingEvery55thInterruptAdvancesTheBiosTick) {
-  Machine m(config_);
+  Pc m(config_);
   uint32_t before = 0, after = 0;
   m.Run([&] {
     machine::Machine& pc = machine::CurrentMachine();
     platform::DisableInterrupts();
     chainCountdown = 55;
-    biosHandler = platform::GetInterruptVector(8);
-    platform::SetInterruptVector(8, platform::HandlerAddress(ChainingHandler));
+    biosHandler = platform::GetInterruptVector(pc::kTimerVector);
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(ChainingHandler));
     ProgramPit(1193);
     before = pc.BiosServices().TickCount();
     platform::EnableInterrupts();
@@ -117,7 +121,7 @@ TEST_F(InterruptsTest, ChainingEvery55thInterruptAdvancesTheBiosTick) {
 }
 
 TEST_F(InterruptsTest, BiosHandlerRunsAtThePowerOnRate) {
-  Machine m(config_);
+  Pc m(config_);
   uint32_t ticks = 0;
   m.Run([&] {
     Spin(65536 * 3 + 10);
@@ -131,7 +135,7 @@ TEST_F(InterruptsTest, HandlerThatReenablesInterruptsIsEnteredAgainWhenItOverrun
   depth = deepest = 0;
   struct Slow {
     static void Handler() {
-      platform::Out8(0x20, 0x20);
+      platform::Out8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
       platform::EnableInterrupts();
       ++depth;
       deepest = std::max(deepest, depth);
@@ -139,10 +143,10 @@ TEST_F(InterruptsTest, HandlerThatReenablesInterruptsIsEnteredAgainWhenItOverrun
       --depth;
     }
   };
-  Machine m(config_);
+  Pc m(config_);
   m.Run([] {
     platform::DisableInterrupts();
-    platform::SetInterruptVector(8, platform::HandlerAddress(Slow::Handler));
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(Slow::Handler));
     ProgramPit(1193);
     platform::EnableInterrupts();
     Spin(3000);
@@ -156,11 +160,11 @@ std::string TraceOfRun() {
   std::FILE* trace = open_memstream(&text, &size);
   {
     MachineConfig config;
-    Machine m(config);
+    Pc m(config);
     m.Bus().SetTrace(trace);
     m.Run([] {
       platform::DisableInterrupts();
-      platform::SetInterruptVector(8, platform::HandlerAddress(CountingHandler));
+      platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(CountingHandler));
       ProgramPit(1193);
       platform::EnableInterrupts();
       Spin(4000);

@@ -7,13 +7,17 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
+#include "platform/hw/pc.h"
 #include "platform/mark_port.h"
 #include "platform/platform.h"
+
+namespace pc = platform::pc;
 
 namespace {
 
 using machine::Clocks;
-using machine::Machine;
+using machine::Pc;
 using Mark = std::tuple<uint16_t, uint16_t, uint16_t>;
 
 struct Heard {
@@ -24,7 +28,7 @@ struct Heard {
 template <typename F>
 Heard Listen(F program) {
   Heard heard;
-  Machine m{machine::MachineConfig{}};
+  Pc m{machine::MachineConfig{}};
   m.SetMarkListener([&](Clocks now, uint16_t what, uint16_t a, uint16_t b) {
     heard.marks.emplace_back(what, a, b);
     heard.times.push_back(now);
@@ -86,7 +90,7 @@ uint16_t handlerMarks;
 void MarkingHandler() {
   platform::TraceMark(2, handlerMarks, uint16_t(~handlerMarks));
   ++handlerMarks;
-  platform::Out8(0x20, 0x20);
+  platform::Out8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
 }
 
 // A timer every 14 clocks, a handler of four: the foreground makes ten
@@ -96,16 +100,16 @@ TEST(MarkPort, MarksOfATimerInterruptBetweenTheForegroundsWritesStayWhole) {
   handlerMarks = 0;
   Heard heard = Listen([] {
     platform::DisableInterrupts();
-    platform::SetInterruptVector(8, platform::HandlerAddress(MarkingHandler));
-    platform::Out8(0x43, 0x36);
-    platform::Out8(0x40, 14);
-    platform::Out8(0x40, 0);
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(MarkingHandler));
+    platform::Out8(pc::kPitControlPort, pc::kPitCounter0SquareWave);
+    platform::Out8(pc::kPitCounter0Port, 14);
+    platform::Out8(pc::kPitCounter0Port, 0);
     platform::EnableInterrupts();
     for (uint16_t i = 0; i < 200; ++i) platform::TraceMark(1, i, uint16_t(i * 3));
     platform::DisableInterrupts();
-    platform::Out8(0x43, 0x36);
-    platform::Out8(0x40, 0);
-    platform::Out8(0x40, 0);
+    platform::Out8(pc::kPitControlPort, pc::kPitCounter0SquareWave);
+    platform::Out8(pc::kPitCounter0Port, 0);
+    platform::Out8(pc::kPitCounter0Port, 0);
   });
   uint16_t foreground = 0, handler = 0;
   for (const Mark& mark : heard.marks) {
@@ -124,7 +128,7 @@ TEST(MarkPort, MarksOfATimerInterruptBetweenTheForegroundsWritesStayWhole) {
 }
 
 TEST(MarkPort, MarksAreNoWritesToAnAbsentDevice) {
-  Machine m{machine::MachineConfig{}};
+  Pc m{machine::MachineConfig{}};
   m.Run([] { platform::TraceMark(1, 2, 3); });
   EXPECT_FALSE(m.Bus().FirstUnclaimedWrite().has_value());
 }

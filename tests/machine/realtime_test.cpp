@@ -9,12 +9,19 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
+#include "platform/hw/pc.h"
+#include "platform/hw/vga.h"
 #include "platform/platform.h"
+
+namespace pc = platform::pc;
+namespace vga = platform::vga;
 
 namespace {
 
 using machine::Clocks;
 using machine::Machine;
+using machine::Pc;
 
 uint16_t ticks;        // written by the handler, read by the program
 uint32_t wideCounter;  // read by the program only with interrupts disabled
@@ -22,7 +29,7 @@ bool failInHandler;
 int exitProcRuns;
 
 void Handler() {
-  platform::Out8(0x20, 0x20);
+  platform::Out8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
   platform::StoreShared16(&ticks, uint16_t(platform::LoadShared16(&ticks) + 1));
   ++wideCounter;
   if (failInHandler && wideCounter == 5) platform::RunError(204, 0x0002, 0x0010);
@@ -32,10 +39,10 @@ void CountExit() { ++exitProcRuns; }
 
 void StartTimer() {
   platform::DisableInterrupts();
-  platform::SetInterruptVector(8, platform::HandlerAddress(Handler));
-  platform::Out8(0x43, 0x36);
-  platform::Out8(0x40, 0xA9);  // 1193: 1 kHz
-  platform::Out8(0x40, 0x04);
+  platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(Handler));
+  platform::Out8(pc::kPitControlPort, pc::kPitCounter0SquareWave);
+  platform::Out8(pc::kPitCounter0Port, 0xA9);  // 1193: 1 kHz
+  platform::Out8(pc::kPitCounter0Port, 0x04);
   platform::EnableInterrupts();
 }
 
@@ -47,8 +54,8 @@ void PollingProgram(Trace& trace) {
   platform::SetExitProc(CountExit);
   StartTimer();
   while (platform::LoadShared16(&ticks) < 60) {
-    platform::In8(0x3DA);
-    platform::In8(0x3DA);
+    platform::In8(vga::kInputStatusPort);
+    platform::In8(vga::kInputStatusPort);
     {
       Machine& m = machine::CurrentMachine();
       Machine::Call call(m, 0);
@@ -69,7 +76,7 @@ void Reset() {
 
 TEST(RunModel, ASpanEndsWhereItWasAskedToAndTheProgramGoesOnFromThere) {
   Reset();
-  Machine m{machine::MachineConfig{}};
+  Pc m{machine::MachineConfig{}};
   Trace trace;
   m.Start(platform::AsProgram([&] { PollingProgram(trace); }));
   constexpr Clocks kSpan = machine::kPitHz / 1000;
@@ -93,7 +100,7 @@ TEST(RunModel, ASpanEndsWhereItWasAskedToAndTheProgramGoesOnFromThere) {
 // Port accesses far from any timer edge pass without the machine's checks;
 // a span's end among them still stops the very access that reaches it.
 TEST(RunModel, ASpanEndsAtTheAccessThatReachesItBetweenTimerEdges) {
-  Machine m{machine::MachineConfig{}};  // the BIOS timer: edges 65,536 clocks apart
+  Pc m{machine::MachineConfig{}};  // the BIOS timer: edges 65,536 clocks apart
   m.Start([] {
     for (;;) platform::In8(0x80);  // one clock each
   });
@@ -108,14 +115,14 @@ TEST(RunModel, ASpanEndsAtTheAccessThatReachesItBetweenTimerEdges) {
 TEST(RunModel, SpansOfAnyLengthGiveTheRunOfASingleSpan) {
   Reset();
   Trace whole;
-  Machine once{machine::MachineConfig{}};
+  Pc once{machine::MachineConfig{}};
   ASSERT_EQ(once.Run(platform::AsProgram([&] { PollingProgram(whole); })).exitCode, 0);
   ASSERT_GT(whole.size(), 50u);
 
   for (Clocks span : {Clocks(1), Clocks(100), Clocks(1193), Clocks(25000)}) {
     Reset();
     Trace pieces;
-    Machine m{machine::MachineConfig{}};
+    Pc m{machine::MachineConfig{}};
     m.Start(platform::AsProgram([&] { PollingProgram(pieces); }));
     while (m.RunFor(span)) {
     }
@@ -126,7 +133,7 @@ TEST(RunModel, SpansOfAnyLengthGiveTheRunOfASingleSpan) {
 
 TEST(RunModel, AQuitEndsAProgramThatWaitsAcrossSpans) {
   Reset();
-  Machine m{machine::MachineConfig{}};
+  Pc m{machine::MachineConfig{}};
   m.Start(platform::AsProgram([] {
     platform::SetExitProc(CountExit);
     for (;;) {
@@ -152,7 +159,7 @@ void IgnoreBreak() {}
 // left alone.
 TEST(RunModel, AQuitStopsAProgramThatIgnoresItAfterTheGraceEvenInAWait) {
   Reset();
-  Machine m{machine::MachineConfig{}};
+  Pc m{machine::MachineConfig{}};
   m.Start(platform::AsProgram([] {
     platform::SetExitProc(CountExit);
     platform::SetInterruptVector(0x23, platform::HandlerAddress(IgnoreBreak));
@@ -176,7 +183,7 @@ TEST(RunModel, AQuitStopsAProgramThatIgnoresItAfterTheGraceEvenInAWait) {
 TEST(RunModel, AFatalErrorInAHandlerEndsTheProgramAndTheMachineRunsTheNext) {
   Reset();
   failInHandler = true;
-  Machine m{machine::MachineConfig{}};
+  Pc m{machine::MachineConfig{}};
   Trace trace;
   m.Start(platform::AsProgram([&] { PollingProgram(trace); }));
   while (m.RunFor(machine::kPitHz / 1000)) {

@@ -6,11 +6,16 @@
 #include <string>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
+#include "platform/hw/vga.h"
 #include "platform/platform.h"
+
+namespace vga = platform::vga;
 
 namespace {
 
 using machine::Machine;
+using machine::Pc;
 using machine::MachineConfig;
 using machine::StopReason;
 
@@ -26,7 +31,7 @@ Captured RunCapturing(MachineConfig config, F program) {
   std::FILE* out = open_memstream(&text, &size);
   Captured c;
   {
-    Machine m(config);
+    Pc m(config);
     m.DosServices().SetConsoleEcho(out);
     c.result = m.Run(platform::AsProgram(program));
   }
@@ -69,7 +74,7 @@ TEST(ProgramEnd, CtrlCActsOnlyAtADosServiceWithExitCode255AndNoReport) {
   Captured c = RunCapturing(MachineConfig{}, [&] {
     previousExitProc = platform::SetExitProc(CountingExitProc);
     machine::CurrentMachine().PressCtrlC();
-    platform::In8(0x3DA);  // port access: no DOS service, nothing happens
+    platform::In8(vga::kInputStatusPort);  // port access: no DOS service, nothing happens
     platform::Out8(0x80, 1);
     reachedDos = true;
     platform::DosGetPsp();
@@ -86,7 +91,7 @@ TEST(ProgramEnd, QuitEndsAtTheNextPlatformCall) {
   Captured c = RunCapturing(MachineConfig{}, [] {
     previousExitProc = platform::SetExitProc(CountingExitProc);
     machine::CurrentMachine().RequestQuit();
-    platform::In8(0x3DA);
+    platform::In8(vga::kInputStatusPort);
     ADD_FAILURE() << "the program went on past the quit";
   });
   EXPECT_EQ(c.result.exitCode, 255);
@@ -100,7 +105,7 @@ TEST(ProgramEnd, HeadlessTimeLimitEndsAnEndlessWaitAfterTheExitProcedures) {
   config.timeLimit = machine::FromMilliseconds(50);
   Captured c = RunCapturing(config, [] {
     previousExitProc = platform::SetExitProc(CountingExitProc);
-    for (;;) platform::In8(0x3DA);
+    for (;;) platform::In8(vga::kInputStatusPort);
   });
   EXPECT_EQ(c.result.reason, StopReason::kTimeLimit);
   EXPECT_EQ(c.result.exitCode, 124);
@@ -133,7 +138,7 @@ TEST(ProgramEnd, TheProgramsOwnCtrlCHandlerDecides) {
     exitProcRuns = 0;
     breaks = 0;
     machine::Clocks asked = 0;
-    Machine m(c.config);
+    Pc m(c.config);
     machine::ProgramResult result = m.Run(platform::AsProgram([&] {
       previousExitProc = platform::SetExitProc(CountingExitProc);
       platform::SetInterruptVector(0x23, platform::HandlerAddress(IgnoringBreakHandler));
@@ -157,7 +162,7 @@ TEST(ProgramEnd, TheProgramsOwnCtrlCHandlerDecides) {
 
 // Before a program puts a handler of its own on vector 23h, DOS's own ends it.
 TEST(ProgramEnd, WithoutAHandlerOfItsOwnCtrlCEndsTheProgramThroughDos) {
-  Machine m{MachineConfig{}};
+  Pc m{MachineConfig{}};
   machine::ProgramResult result = m.Run([&] {
     EXPECT_EQ(platform::GetInterruptVector(0x23).segment, machine::Dos::kKernelSegment);
     m.PressCtrlC();
@@ -191,7 +196,7 @@ TEST(ProgramEnd, AQuitDuringAFatalErrorKeepsItsReport) {
 TEST(ProgramEnd, TimeLimitStopsTheCallThatReachesIt) {
   MachineConfig config;
   config.timeLimit = 1000;  // clocks, well before the BIOS timer's first edge at 65,536
-  Machine m(config);
+  Pc m(config);
   machine::ProgramResult result = m.Run([] {
     for (;;) platform::In8(0x80);
   });

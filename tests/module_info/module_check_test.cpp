@@ -9,7 +9,7 @@
 #include "frontends/module_info/info_text.h"
 #include "frontends/module_info/module_check.h"
 #include "frontends/module_info/unplayed_effects.h"
-#include "player/effect.h"
+#include "formats/protracker_effects.h"
 #include "test_support.h"
 #include "tests/module_info/module_cases.h"
 #include "tests/show/show_fixture.h"
@@ -19,7 +19,7 @@ namespace {
 using module_info::CheckModule;
 using module_info::ModuleCheck;
 using player_test::ModuleBuilder;
-using namespace player;  // the effects by name
+using namespace protracker;  // the effects by name
 
 TEST(ModuleCheck, TellsModulesFromWhatTheyAreNot) {
   for (const module_cases::ModuleCase& c : module_cases::ModuleCases()) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace player;
+using namespace protracker;
 using module_writer::Module;
 
 std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t at, size_t n) {

@@ -4,6 +4,9 @@
 #include "picture_machine.h"
 #include "pictures/drawing.h"
 #include "pictures/picture_store.h"
+#include "platform/hw/vga.h"
+
+namespace vga = platform::vga;
 
 namespace pictures_test {
 namespace {
@@ -156,7 +159,7 @@ TEST(ZoomPicture, AGrowingZoomCoversEachEarlierStep) {
     for (uint16_t step = 4; step <= 127; ++step) {
       // Mark what the earlier steps drew: this step must paint over all of it.
       for (uint32_t i = 0; i < 0x10000; ++i) {
-        uint8_t& pixel = m.Machine().Memory().data()[0xA0000 + i];
+        uint8_t& pixel = m.Machine().Memory().data()[machine::RealModeMemory::Linear(vga::kGraphicsSegment, 0) + i];
         if (pixel == kPicture) pixel = kEarlier;
       }
       m.Run([&] { ZoomPicture(2, 165, 100, step); });

@@ -8,7 +8,10 @@
 #include <sstream>
 
 #include "platform/far_memory.h"
+#include "platform/hw/vga.h"
 #include "platform/runtime.h"
+
+namespace vga = platform::vga;
 
 namespace pictures_test {
 
@@ -110,7 +113,7 @@ std::vector<std::string> PictureMachine::Trace() {
 }
 
 void PictureMachine::FillScreen(uint8_t colour) {
-  uint8_t* window = machine_.Memory().data() + 0xA0000;
+  uint8_t* window = machine_.Memory().data() + machine::RealModeMemory::Linear(vga::kGraphicsSegment, 0);
   std::fill_n(window, 0x10000, colour);
 }
 

@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/vga/vga.h"
 #include "pictures/picture_store.h"
+#include "platform/hw/vga.h"
+
+namespace vga = platform::vga;
 
 namespace pictures_test {
 
@@ -42,14 +46,14 @@ class PictureMachine {
   void StartTrace();
   std::vector<std::string> Trace();
 
-  uint8_t Screen(uint16_t offset) { return machine_.Memory().Byte(0xA000, offset); }
+  uint8_t Screen(uint16_t offset) { return machine_.Memory().Byte(vga::kGraphicsSegment, offset); }
   void FillScreen(uint8_t colour);
-  machine::Machine& Machine() { return machine_; }
+  machine::Pc& Machine() { return machine_; }
   machine::Vga& Vga() { return vga_; }
 
  private:
   std::string directory_;
-  machine::Machine machine_;
+  machine::Pc machine_;
   machine::Vga vga_;
   char* console_ = nullptr;
   size_t consoleSize_ = 0;

@@ -11,8 +11,11 @@
 #include "machine/vga/retrace_timing.h"
 #include "picture_machine.h"
 #include "pictures/picture_store.h"
-#include "platform/runtime.h"
 #include "platform/far_memory.h"
+#include "platform/hw/vga.h"
+#include "platform/runtime.h"
+
+namespace vga = platform::vga;
 
 namespace pictures_test {
 namespace {
@@ -205,11 +208,11 @@ TEST(PictureLibraryInit, ShowsTheBannerThenClearsTheFlagsOverSixtyFourRetraces) 
     machine::Clocks seenAt = kNever;
     machine::Clocks NextNeed() const override { return seenAt == kNever ? 0 : kNever; }
     void OnTime(machine::Clocks now) override {
-      if (machine->Memory().Byte(0xB800, 0) == 'b') seenAt = now;
+      if (machine->Memory().Byte(vga::kTextSegment, 0) == 'b') seenAt = now;
     }
   } watch;
   watch.machine = &m.Machine();
-  m.Machine().AddTimedDevice(&watch);
+  m.Machine().AddTimedDevice(&watch, machine::TimedDevice::Moment::kForeground);
   uint64_t first = 0, last = 0;
   machine::ProgramResult r = m.Run([&] {
     for (int n = 1; n <= 32; ++n) {

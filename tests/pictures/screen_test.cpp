@@ -11,6 +11,10 @@
 #include "pictures/picture_store.h"
 #include "pictures/screen.h"
 #include "platform/far_memory.h"
+#include "platform/hw/vga.h"
+#include "platform/runtime.h"
+
+namespace vga = platform::vga;
 
 namespace pictures_test {
 namespace {
@@ -32,7 +36,7 @@ std::vector<PortOp> Ops(const std::vector<std::string>& trace) {
     std::string time, kind, port, value;
     in >> time >> kind >> port >> value;
     const PortOp op{kind == "out8", uint16_t(std::stoul(port, nullptr, 16)), uint8_t(std::stoul(value, nullptr, 16))};
-    if (op.port >= 0x3C0 && op.port <= 0x3DF) ops.push_back(op);
+    if (op.port >= vga::kFirstPort && op.port <= vga::kLastPort) ops.push_back(op);
   }
   return ops;
 }
@@ -42,10 +46,10 @@ void ExpectPaletteWrite(const std::vector<PortOp>& ops, size_t at, const std::fu
   ASSERT_GE(ops.size(), at + 1024);
   for (int k = 0; k < 256; ++k) {
     const PortOp& index = ops[at + 4 * size_t(k)];
-    ASSERT_TRUE(index.write && index.port == 0x3C8 && index.value == k) << "colour " << k;
+    ASSERT_TRUE(index.write && index.port == vga::kDacWriteIndexPort && index.value == k) << "colour " << k;
     for (int i = 0; i < 3; ++i) {
       const PortOp& data = ops[at + 4 * size_t(k) + 1 + size_t(i)];
-      ASSERT_TRUE(data.write && data.port == 0x3C9) << "colour " << k;
+      ASSERT_TRUE(data.write && data.port == vga::kDacDataPort) << "colour " << k;
       ASSERT_EQ(data.value, level(3 * k + i)) << "component " << 3 * k + i;
     }
   }
@@ -61,9 +65,9 @@ TEST(WaitRetrace, ReturnsAtTheNextRetraceStartAndNotInsideARunningOne) {
   machine::Clocks first = 0, second = 0;
   m.Run([&] {
     m.Machine().WaitUntil(RetraceTiming::RetraceStart(3) - 500);
-    WaitRetrace();
+    platform::WaitRetrace();
     first = m.Machine().Now();
-    WaitRetrace();  // called right at the start of retrace 3
+    platform::WaitRetrace();  // called right at the start of retrace 3
     second = m.Machine().Now();
   });
   EXPECT_EQ(first, RetraceTiming::RetraceStart(3));
@@ -133,8 +137,8 @@ TEST(FadeInPalette, SixtyFourStepsEachAfterDelayPlusOneRetraces) {
       int retraceStarts = 0;
       bool inRetrace = false;
       for (; at < ops.size() && !ops[at].write; ++at) {
-        ASSERT_EQ(ops[at].port, 0x3DA);
-        const bool bit3 = ops[at].value & 0x08;
+        ASSERT_EQ(ops[at].port, vga::kInputStatusPort);
+        const bool bit3 = ops[at].value & vga::kVerticalRetrace;
         retraceStarts += bit3 && !inRetrace;
         inRetrace = bit3;
       }
@@ -155,7 +159,7 @@ TEST(FadeInPalette, OfAnUnloadedSlotIsABlackPause) {
   m.Run([] { FadeInPalette(5, 1); });
   size_t writes = 0;
   for (const PortOp& op : Ops(m.Trace())) {
-    if (op.write && op.port == 0x3C9) {
+    if (op.write && op.port == vga::kDacDataPort) {
       ++writes;
       ASSERT_EQ(op.value, 0);
     }
@@ -202,7 +206,7 @@ TEST(SetVideoMode, SwitchesThroughTheBios) {
   EXPECT_EQ(m.Vga().Palette().Colour(32), (machine::DacColour{0, 0, 63}));
   m.Run([] { SetVideoMode(0x0003); });
   EXPECT_EQ(m.Machine().BiosServices().VideoMode(), 0x03);
-  EXPECT_EQ(m.Machine().Memory().Word(0xB800, 0), 0x0720);
+  EXPECT_EQ(m.Machine().Memory().Word(vga::kTextSegment, 0), 0x0720);
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "platform/cpu.h"
+#include "platform/hw/pc.h"
 #include "platform/ports.h"
 #include "player/card_access.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "test_support.h"
+
+namespace pc = platform::pc;
 
 namespace {
 
@@ -54,7 +57,7 @@ player_test::PortRecorder* watchedCard;
 std::vector<size_t> logSizesAtInterrupts;
 void NotingTimer() {
   logSizesAtInterrupts.push_back(watchedCard->log.size());
-  platform::Out8(0x20, 0x20);
+  platform::Out8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
 }
 
 TEST(ResetCard, ExactSequenceWithTheTimerHeldOff) {
@@ -63,14 +66,14 @@ TEST(ResetCard, ExactSequenceWithTheTimerHeldOff) {
   watchedCard = &card;
   logSizesAtInterrupts.clear();
   rig.Run([&] {
-    platform::SetInterruptVector(0x08, platform::HandlerAddress(NotingTimer));
-    platform::Out8(0x43, 0x36);  // a timer far faster than the reset
-    platform::Out8(0x40, 20);
-    platform::Out8(0x40, 0);
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(NotingTimer));
+    platform::Out8(pc::kPitControlPort, pc::kPitCounter0SquareWave);  // a timer far faster than the reset
+    platform::Out8(pc::kPitCounter0Port, 20);
+    platform::Out8(pc::kPitCounter0Port, 0);
     ResetCard();
-    platform::Out8(0x43, 0x36);
-    platform::Out8(0x40, 0);
-    platform::Out8(0x40, 0);
+    platform::Out8(pc::kPitControlPort, pc::kPitCounter0SquareWave);
+    platform::Out8(pc::kPitCounter0Port, 0);
+    platform::Out8(pc::kPitCounter0Port, 0);
   });
   std::vector<player_test::PortAccess> expected = ExpectedReset(0x220);
   EXPECT_TRUE(SameAccesses(expected, card.log));
@@ -97,26 +100,27 @@ TEST(SilenceVoices, StopsTheSongsVoicesFromTheLast) {
       SilenceVoices();
     });
     CardSequence expected;
-    for (int v = count - 1; v >= 0; --v) expected.Select(uint8_t(v)).Reg8(0x00, 3).Reg8(0x0D, 3);
+    for (int v = count - 1; v >= 0; --v)
+      expected.Select(uint8_t(v)).Reg8(gf1::kVoiceControl, 3).Reg8(gf1::kVolumeControl, 3);
     EXPECT_TRUE(SameAccesses(expected.Accesses(), rig.Card().log)) << count << " channels";
   }
 }
 
 TEST(CardAccess, LocationPairAndSampleByteForms) {
-  EXPECT_EQ(LocationHigh(0x12345), 0x0246);
-  EXPECT_EQ(LocationLow(0x12345), 0x8A00);
-  EXPECT_EQ(LocationHigh(0xFFFFF), 0x1FFF);
-  EXPECT_EQ(LocationLow(0xFFFFF), 0xFE00);
+  EXPECT_EQ(gf1::LocationHigh(0x12345), 0x0246);
+  EXPECT_EQ(gf1::LocationLow(0x12345), 0x8A00);
+  EXPECT_EQ(gf1::LocationHigh(0xFFFFF), 0x1FFF);
+  EXPECT_EQ(gf1::LocationLow(0xFFFFF), 0xFE00);
   Rig rig;
   rig.Run([&] {
     SetVoicePan(5, 11);
-    SetLocation(0x0A, 0x12345);
+    SetLocation(gf1::kCurrentHigh, 0x12345);
     WriteSampleByte(0x1ABCD, 0x7F);
   });
   CardSequence expected;
-  expected.Select(5).Reg8(0x0C, 11);
-  expected.Reg16(0x0A, 0x0246).Reg16(0x0B, 0x8A00);
-  expected.Reg16(0x43, 0xABCD).Reg8(0x44, 0x01).Out(0x107, 0x7F);
+  expected.Select(5).Reg8(gf1::kPan, 11);
+  expected.Reg16(gf1::kCurrentHigh, 0x0246).Reg16(gf1::kCurrentLow, 0x8A00);
+  expected.Reg16(gf1::kMemoryAddressLow, 0xABCD).Reg8(gf1::kMemoryAddressHigh, 0x01).Out(gf1::kMemoryData, 0x7F);
   EXPECT_TRUE(SameAccesses(expected.Accesses(), rig.Card().log));
 }
 

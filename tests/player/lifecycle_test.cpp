@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "platform/hw/pc.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "player/tick_clock.h"
 #include "test_support.h"
 
+namespace pc = platform::pc;
+
 namespace {
+
+namespace gf1 = platform::gf1;
 
 using namespace player;
 using player_test::CardSequence;
@@ -81,10 +86,10 @@ TEST(Lifecycle, LoadPlayStopFreeInASafeOrder) {
     EXPECT_EQ(m.DosServices().OpenFileCount(), 0);
 
     PlayerStart();
-    platform::FarPtr installed = platform::GetInterruptVector(0x08);
+    platform::FarPtr installed = platform::GetInterruptVector(pc::kTimerVector);
     PlayerStart();  // a second start installs nothing
     EXPECT_EQ(tickClock.oldTimerVector.segment, machine::Bios::kSegment);
-    EXPECT_EQ(platform::GetInterruptVector(0x08).offset, installed.offset);
+    EXPECT_EQ(platform::GetInterruptVector(pc::kTimerVector).offset, installed.offset);
     player_test::RunUntilMs(m, 30);
     EXPECT_EQ(GetOrder(), 0);
     EXPECT_EQ(GetRow(), 0);
@@ -93,9 +98,9 @@ TEST(Lifecycle, LoadPlayStopFreeInASafeOrder) {
     PlayerStop();
     EXPECT_EQ(flags.playing, 0);
     EXPECT_EQ(flags.moduleLoaded, 1);
-    EXPECT_EQ(platform::GetInterruptVector(0x08).segment, machine::Bios::kSegment);
+    EXPECT_EQ(platform::GetInterruptVector(pc::kTimerVector).segment, machine::Bios::kSegment);
     CardSequence silence;
-    for (int v = 5; v >= 0; --v) silence.Select(uint8_t(v)).Reg8(0x00, 3).Reg8(0x0D, 3);
+    for (int v = 5; v >= 0; --v) silence.Select(uint8_t(v)).Reg8(gf1::kVoiceControl, 3).Reg8(gf1::kVolumeControl, 3);
     EXPECT_TRUE(SameAccesses(silence.Accesses(), rig.Card().log));
     PlayerStop();  // stopped already: nothing
     EXPECT_EQ(rig.Card().log.size(), silence.Accesses().size());
@@ -111,7 +116,7 @@ TEST(Lifecycle, LoadPlayStopFreeInASafeOrder) {
     EXPECT_EQ(flags.playing, 0);
     EXPECT_EQ(flags.moduleLoaded, 0);
     EXPECT_EQ(m.DosServices().FreeParagraphs(), freeBefore);
-    EXPECT_EQ(platform::GetInterruptVector(0x08).segment, machine::Bios::kSegment);
+    EXPECT_EQ(platform::GetInterruptVector(pc::kTimerVector).segment, machine::Bios::kSegment);
     PlayerFree();  // empty: nothing to give back
     EXPECT_EQ(m.DosServices().FreeParagraphs(), freeBefore);
   });

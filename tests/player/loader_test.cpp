@@ -12,6 +12,8 @@
 
 namespace {
 
+namespace gf1 = platform::gf1;
+
 using namespace player;
 using player_test::CardSequence;
 using player_test::ModuleBuilder;
@@ -57,7 +59,7 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& v, size_t at, size_t n) {
 CardSequence Pans(int channels) {
   const uint8_t rows[3][8] = {{6, 8, 8, 6, 7, 7, 7, 7}, {6, 6, 8, 8, 8, 6, 7, 7}, {6, 6, 8, 8, 8, 8, 6, 6}};
   CardSequence s;
-  for (int v = 0; v < 16; ++v) s.Select(uint8_t(v)).Reg8(0x0C, v < 8 ? rows[channels / 2 - 2][v] : 7);
+  for (int v = 0; v < 16; ++v) s.Select(uint8_t(v)).Reg8(gf1::kPan, v < 8 ? rows[channels / 2 - 2][v] : 7);
   return s;
 }
 

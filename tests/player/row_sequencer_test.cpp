@@ -209,7 +209,7 @@ TEST(RowStart, CellsSetUpSamplesNotesAndEffects) {
          EXPECT_EQ(c.sampleNum, 1);
        }},
       {"looping sample", 2, 0, kArpeggio, 0, keep, [](const ChannelState& c) {
-         EXPECT_EQ(c.voiceMode, 8);
+         EXPECT_EQ(c.voiceMode, platform::gf1::kLoop);
          EXPECT_EQ(c.loopStart, 200);
          EXPECT_EQ(c.sampleEnd, 600);
          EXPECT_EQ(c.sampleStart, 2001u);

@@ -69,97 +69,11 @@ std::vector<uint8_t> ModuleBuilder::Build() const {
   return module_writer::Encode(file);
 }
 
-std::string Describe(const PortAccess& a) {
-  const char* kind = a.kind == PortAccess::kOut8 ? "out8" : a.kind == PortAccess::kOut16 ? "out16"
-                   : a.kind == PortAccess::kIn8  ? "in8"  : "in16";
-  char text[48];
-  std::snprintf(text, sizeof text, "%s 0x%x 0x%x", kind, a.port, a.value);
-  return text;
-}
-
-uint8_t PortRecorder::In8(uint16_t port, machine::Clocks) {
-  log.push_back({PortAccess::kIn8, port, 0});
-  return 0;
-}
-
-void PortRecorder::Out8(uint16_t port, uint8_t value, machine::Clocks) {
-  log.push_back({PortAccess::kOut8, port, value});
-  if ((port & 0xF0F) == 0x303) selected_ = value;
-}
-
-uint16_t PortRecorder::In16(uint16_t port, machine::Clocks) {
-  uint16_t value = selected_ == 0x8A ? locationHigh : selected_ == 0x8B ? locationLow : 0;
-  log.push_back({PortAccess::kIn16, port, value});
-  return value;
-}
-
-void PortRecorder::Out16(uint16_t port, uint16_t value, machine::Clocks) {
-  log.push_back({PortAccess::kOut16, port, value});
-}
-
-CardSequence& CardSequence::Select(uint8_t voice) { return Out(0x102, voice); }
-
-CardSequence& CardSequence::Reg8(uint8_t reg, uint8_t value) { return Out(0x103, reg).Out(0x105, value); }
-
-CardSequence& CardSequence::Reg16(uint8_t reg, uint16_t value) {
-  Out(0x103, reg);
-  accesses_.push_back({PortAccess::kOut16, uint16_t(base_ + 0x104), value});
-  return *this;
-}
-
-CardSequence& CardSequence::Read8(uint8_t reg) { return Out(0x103, reg).In(0x105); }
-
-CardSequence& CardSequence::Read16(uint8_t reg) {
-  Out(0x103, uint8_t(reg + 0x80));
-  accesses_.push_back({PortAccess::kIn16, uint16_t(base_ + 0x104), 0});
-  return *this;
-}
-
-CardSequence& CardSequence::Settle() {
-  for (int i = 0; i < 6; ++i) In(0x000);
-  return *this;
-}
-
-CardSequence& CardSequence::Location(uint8_t high, uint32_t address) {
-  Reg16(high, uint16_t((address & 0xFFFFF) >> 7));
-  return Reg16(uint8_t(high + 1), uint16_t((address & 0x7F) << 9));
-}
-
-CardSequence& CardSequence::SampleByte(uint32_t address, uint8_t value) {
-  Reg16(0x43, uint16_t(address));
-  Reg8(0x44, uint8_t(address >> 16));
-  return Out(0x107, value);
-}
-
-CardSequence& CardSequence::Out(uint16_t offset, uint8_t value) {
-  accesses_.push_back({PortAccess::kOut8, uint16_t(base_ + offset), value});
-  return *this;
-}
-
-CardSequence& CardSequence::In(uint16_t offset) {
-  accesses_.push_back({PortAccess::kIn8, uint16_t(base_ + offset), 0});
-  return *this;
-}
-
-::testing::AssertionResult SameAccesses(const std::vector<PortAccess>& expected,
-                                        const std::vector<PortAccess>& actual) {
-  size_t n = std::min(expected.size(), actual.size());
-  for (size_t i = 0; i < n; ++i)
-    if (!(expected[i] == actual[i]))
-      return ::testing::AssertionFailure() << "access " << i << ": expected " << Describe(expected[i]) << ", got "
-                                           << Describe(actual[i]);
-  if (expected.size() != actual.size())
-    return ::testing::AssertionFailure() << expected.size() << " accesses expected, " << actual.size()
-                                         << " made; first extra: "
-                                         << Describe(expected.size() > n ? expected[n] : actual[n]);
-  return ::testing::AssertionSuccess();
-}
-
 Rig::Rig(machine::MachineConfig config) {
   char pattern[] = "/tmp/player_test_XXXXXX";
   directory_ = mkdtemp(pattern);
   config.currentDirectory = directory_;
-  machine_ = std::make_unique<machine::Machine>(config);
+  machine_ = std::make_unique<machine::Pc>(config);
   // Wide enough for the base ports the tests choose (0x210 to 0x260).
   machine_->Bus().Claim(0x210, 0x26F, &recorder_);
   machine_->Bus().Claim(0x310, 0x36F, &recorder_);

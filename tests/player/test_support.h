@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
+#include "tests/player/card_log.h"
 #include "platform/far_memory.h"
 #include "player/effect.h"
 #include "tools/module_writer/module_writer.h"
@@ -55,59 +57,14 @@ class ModuleBuilder {
   std::vector<Sample> samples_;
 };
 
-// One port access as the bus saw it. Read values are not compared.
-struct PortAccess {
-  enum Kind : char { kOut8 = 'o', kOut16 = 'O', kIn8 = 'i', kIn16 = 'I' };
-  Kind kind;
-  uint16_t port;
-  uint16_t value;
-  bool operator==(const PortAccess& o) const {
-    return kind == o.kind && port == o.port && (kind == kIn8 || kind == kIn16 || value == o.value);
-  }
-};
-std::string Describe(const PortAccess& a);
-
-// Stands at the card's ports and records every access; a 16-bit read of the
-// current location answers with the location the test has set.
-class PortRecorder : public machine::PortDevice {
+// Stands at the card's ports on the virtual PC and keeps their log.
+class PortRecorder : public machine::PortDevice, public CardLog {
  public:
-  uint8_t In8(uint16_t port, machine::Clocks now) override;
-  void Out8(uint16_t port, uint8_t value, machine::Clocks now) override;
-  uint16_t In16(uint16_t port, machine::Clocks now) override;
-  void Out16(uint16_t port, uint16_t value, machine::Clocks now) override;
-
-  std::vector<PortAccess> log;
-  uint16_t locationHigh = 0;
-  uint16_t locationLow = 0;
-
- private:
-  uint8_t selected_ = 0;
+  uint8_t In8(uint16_t port, machine::Clocks) override { return CardLog::In8(port); }
+  void Out8(uint16_t port, uint8_t value, machine::Clocks) override { CardLog::Out8(port, value); }
+  uint16_t In16(uint16_t port, machine::Clocks) override { return CardLog::In16(port); }
+  void Out16(uint16_t port, uint16_t value, machine::Clocks) override { CardLog::Out16(port, value); }
 };
-
-// The accesses a piece of player code is expected to make, built with the
-// card's access conventions.
-class CardSequence {
- public:
-  explicit CardSequence(uint16_t base = 0x220) : base_(base) {}
-  CardSequence& Select(uint8_t voice);
-  CardSequence& Reg8(uint8_t reg, uint8_t value);
-  CardSequence& Reg16(uint8_t reg, uint16_t value);
-  CardSequence& Read8(uint8_t reg);
-  CardSequence& Read16(uint8_t reg);
-  CardSequence& Settle();
-  CardSequence& Location(uint8_t high, uint32_t address);
-  CardSequence& SampleByte(uint32_t address, uint8_t value);
-  CardSequence& Out(uint16_t offset, uint8_t value);
-  CardSequence& In(uint16_t offset);
-  const std::vector<PortAccess>& Accesses() const { return accesses_; }
-
- private:
-  uint16_t base_;
-  std::vector<PortAccess> accesses_;
-};
-
-::testing::AssertionResult SameAccesses(const std::vector<PortAccess>& expected,
-                                        const std::vector<PortAccess>& actual);
 
 // A virtual PC with the recorder on the card's ports; Run() powers the
 // player on and runs the body as the machine's program.
@@ -116,7 +73,7 @@ class Rig {
   explicit Rig(machine::MachineConfig config = {});
   ~Rig();
   void Run(const std::function<void()>& body);
-  machine::Machine& Machine() { return *machine_; }
+  machine::Pc& Machine() { return *machine_; }
   PortRecorder& Card() { return recorder_; }
   // Writes a file into the machine's current directory.
   void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes);
@@ -125,7 +82,7 @@ class Rig {
  private:
   std::string directory_;
   PortRecorder recorder_;
-  std::unique_ptr<machine::Machine> machine_;
+  std::unique_ptr<machine::Pc> machine_;
 };
 
 // Inside a run: copies an image into a DOS block of its own and returns

@@ -2,12 +2,15 @@
 
 #include "machine/core/bios.h"
 #include "platform/cpu.h"
+#include "platform/hw/pc.h"
 #include "platform/ports.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "player/tables.h"
 #include "player/tick_clock.h"
 #include "test_support.h"
+
+namespace pc = platform::pc;
 
 namespace {
 
@@ -33,9 +36,9 @@ TEST(TickClock, InstallAndRemoveProgramTheTimerAndTheVector) {
   rig.Run([&] {
     PlayerInit();
     LoadSmallModule();
-    platform::Out8(0x43, 0x36);  // some other rate was in force before
-    platform::Out8(0x40, 0x00);
-    platform::Out8(0x40, 0x20);
+    platform::Out8(pc::kPitControlPort, pc::kPitCounter0SquareWave);  // some other rate was in force before
+    platform::Out8(pc::kPitCounter0Port, 0x00);
+    platform::Out8(pc::kPitCounter0Port, 0x20);
     platform::FarPtr before = Vector8(rig.Machine());
     char* text = nullptr;
     size_t size = 0;

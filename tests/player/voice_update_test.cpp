@@ -3,13 +3,15 @@
 #include "player/player_state.h"
 #include "player/tables.h"
 #include "player/voice_update.h"
-#include "test_support.h"
+#include "tests/player/stub_rig.h"
 
 namespace {
 
+namespace gf1 = platform::gf1;
+
 using namespace player;
 using player_test::CardSequence;
-using player_test::Rig;
+using Rig = player_test::StubRig;
 using player_test::SameAccesses;
 
 ChannelState Voice(uint32_t start, uint16_t end, uint16_t loopStart, uint16_t sampleNum, uint16_t volume) {
@@ -25,12 +27,12 @@ ChannelState Voice(uint32_t start, uint16_t end, uint16_t loopStart, uint16_t sa
 
 // The set-up pass's volume step, as the card sees it: a level written
 // directly, or a ramp between two levels (low, high) upwards or downwards.
-void SetLevel(CardSequence& s, uint16_t level) { s.Reg8(0x0D, 3).Reg16(0x09, level); }
+void SetLevel(CardSequence& s, uint16_t level) { s.Reg8(gf1::kVolumeControl, 3).Reg16(gf1::kVolume, level); }
 void RampUp(CardSequence& s, uint16_t from, uint16_t to) {
-  s.Reg8(0x0D, 3).Reg16(0x07, from).Reg16(0x08, to).Reg8(0x0D, 0x00);
+  s.Reg8(gf1::kVolumeControl, 3).Reg16(gf1::kRampStart, from).Reg16(gf1::kRampEnd, to).Reg8(gf1::kVolumeControl, 0x00);
 }
 void RampDown(CardSequence& s, uint16_t from, uint16_t to) {
-  s.Reg8(0x0D, 3).Reg16(0x07, to).Reg16(0x08, from).Reg8(0x0D, 0x40);
+  s.Reg8(gf1::kVolumeControl, 3).Reg16(gf1::kRampStart, to).Reg16(gf1::kRampEnd, from).Reg8(gf1::kVolumeControl, 0x40);
 }
 
 TEST(VoiceUpdate, NoteStartsSameSampleNotesAndOffsetJumps) {
@@ -44,7 +46,7 @@ TEST(VoiceUpdate, NoteStartsSameSampleNotesAndOffsetJumps) {
     channels[0] = Voice(0x1000, 800, 200, 2, 40);
     channels[0].prevSampleNum = 1;
     channels[0].trigger = kTriggerNote;
-    channels[0].voiceMode = 8;
+    channels[0].voiceMode = gf1::kLoop;
     channels[1] = Voice(0x3000, 100, 0, 3, 30);
     channels[1].volume = 20;
     channels[2] = Voice(0x5000, 900, 0, 4, 63);
@@ -62,29 +64,30 @@ TEST(VoiceUpdate, NoteStartsSameSampleNotesAndOffsetJumps) {
     SetUpPass();
   });
   CardSequence rampDown;
-  rampDown.Select(0).Reg8(0x0D, 3).Reg16(0x07, 0x4E20).Reg16(0x08, 0xD550).Reg8(0x0D, 0x40);  // volume 40
+  RampDown(rampDown.Select(0), 0xD550, 0x4E20);  // volume 40
   rampDown.Select(1);
-  rampDown.Select(2).Reg8(0x0D, 3).Reg16(0x07, 0x4E20).Reg16(0x08, 0xDF80).Reg8(0x0D, 0x40);  // 63
-  rampDown.Select(3).Reg8(0x0D, 3).Reg16(0x07, 0x4E20).Reg16(0x08, 0xD9D0).Reg8(0x0D, 0x40);  // 50
+  RampDown(rampDown.Select(2), 0xDF80, 0x4E20);  // 63
+  RampDown(rampDown.Select(3), 0xD9D0, 0x4E20);  // 50
   EXPECT_TRUE(SameAccesses(rampDown.Accesses(), rampDownLog));
 
   CardSequence s;
-  s.Select(0).Reg8(0x00, 3).Settle().Location(0x0A, 0x1000).Settle();
-  s.Location(0x04, 0x1000 + 800).Location(0x02, 0x1000 + 200).Reg8(0x00, 3);
+  s.Select(0).Reg8(gf1::kVoiceControl, 3).Settle().Location(gf1::kCurrentHigh, 0x1000).Settle();
+  s.Location(gf1::kEndHigh, 0x1000 + 800).Location(gf1::kStartHigh, 0x1000 + 200).Reg8(gf1::kVoiceControl, 3);
   RampUp(s, 0x4E20, 0xD550);  // from the silence of the ramp-down pass
-  s.Reg16(0x01, 194);
+  s.Reg16(gf1::kFrequency, 194);
   s.Select(1);
   RampDown(s, 0xD0C0, 0xC7E0);  // volume 30 to 20
-  s.Reg16(0x01, 194);
-  s.Select(2).Reg8(0x00, 3).Settle().Location(0x0A, 0x5200).Settle();  // same sample: end and loop kept
+  s.Reg16(gf1::kFrequency, 194);
+  s.Select(2).Reg8(gf1::kVoiceControl, 3).Settle().Location(gf1::kCurrentHigh, 0x5200).Settle();  // same sample: end
+                                                                                                  // and loop kept
   RampUp(s, 0x4E20, 0xDF80);
-  s.Reg16(0x01, 194);
-  s.Select(3).Location(0x0A, 0x7300).Settle();  // moved, neither stopped nor started
+  s.Reg16(gf1::kFrequency, 194);
+  s.Select(3).Location(gf1::kCurrentHigh, 0x7300).Settle();  // moved, neither stopped nor started
   RampUp(s, 0x4E20, 0xD9D0);
-  s.Reg16(0x01, 300);
-  s.Select(0).Reg8(0x00, 8).Settle();
+  s.Reg16(gf1::kFrequency, 300);
+  s.Select(0).Reg8(gf1::kVoiceControl, 8).Settle();
   s.Select(1);
-  s.Select(2).Reg8(0x00, 0).Settle();
+  s.Select(2).Reg8(gf1::kVoiceControl, 0).Settle();
   s.Select(3);
   EXPECT_TRUE(SameAccesses(s.Accesses(), rig.Card().log));
   for (const ChannelState& c : channels) {
@@ -120,7 +123,7 @@ TEST(VoiceUpdate, SampleSwapCarriesThePositionIntoTheNewSample) {
       channels[1] = Voice(0x9000, c.sampleEnd, 0x10, 2, 33);
       channels[1].prevSampleNum = c.prevSampleNum;
       channels[1].trigger = kTriggerSwap;
-      channels[1].voiceMode = 8;
+      channels[1].voiceMode = gf1::kLoop;
       channels[1].startOffset = c.startOffset;
       channels[1].lastVolume = 0;  // as the ramp-down pass left it
       EXPECT_TRUE(IsRestarting(channels[1]));
@@ -129,16 +132,19 @@ TEST(VoiceUpdate, SampleSwapCarriesThePositionIntoTheNewSample) {
     CardSequence s;
     s.Select(0);
     SetLevel(s, 0x4E20);
-    s.Reg16(0x01, 194);
-    s.Select(1).Read16(0x0A).Read16(0x0B);
-    s.Location(0x0A, 0x9000 + c.expectedOffset).Settle();
-    s.Location(0x04, 0x9000 + c.sampleEnd).Location(0x02, 0x9010).Reg8(0x00, 8).Settle();
+    s.Reg16(gf1::kFrequency, 194);
+    s.Select(1).Read16(gf1::kCurrentHigh).Read16(gf1::kCurrentLow);
+    s.Location(gf1::kCurrentHigh, 0x9000 + c.expectedOffset).Settle();
+    s.Location(gf1::kEndHigh, 0x9000 + c.sampleEnd)
+        .Location(gf1::kStartHigh, 0x9010)
+        .Reg8(gf1::kVoiceControl, 8)
+        .Settle();
     RampUp(s, 0x4E20, 0xD230);  // volume 33
-    s.Reg16(0x01, 194);
+    s.Reg16(gf1::kFrequency, 194);
     for (uint8_t ch : {2, 3}) {
       s.Select(ch);
       SetLevel(s, 0x4E20);
-      s.Reg16(0x01, 194);
+      s.Reg16(gf1::kFrequency, 194);
     }
     for (uint8_t ch : {0, 1, 2, 3}) s.Select(ch);
     EXPECT_TRUE(SameAccesses(s.Accesses(), rig.Card().log));
@@ -162,11 +168,11 @@ TEST(VoiceUpdate, SampleNumberAloneNamingTheSameSampleOnlySetsTheVolume) {
   for (uint8_t ch : {0, 1, 2, 3}) s.Select(ch);
   s.Select(0);
   RampUp(s, 0xB010, 0xD1A0);  // 10 and 63 at master volume 32: levels 5 and 32
-  s.Reg16(0x01, 194);
+  s.Reg16(gf1::kFrequency, 194);
   for (uint8_t ch : {1, 2, 3}) {
     s.Select(ch);
     SetLevel(s, 0x4E20);
-    s.Reg16(0x01, 194);
+    s.Reg16(gf1::kFrequency, 194);
   }
   for (uint8_t ch : {0, 1, 2, 3}) s.Select(ch);
   EXPECT_TRUE(SameAccesses(s.Accesses(), rig.Card().log));
@@ -212,7 +218,7 @@ TEST(VoiceUpdate, LevelsWithOneHighByteAreSetOthersRamp) {
         RampUp(s, c.from, c.to);
       else
         RampDown(s, c.from, c.to);
-      s.Reg16(0x01, 194);
+      s.Reg16(gf1::kFrequency, 194);
     }
     for (uint8_t ch : {0, 1, 2, 3}) s.Select(ch);
     EXPECT_TRUE(SameAccesses(s.Accesses(), rig.Card().log));

@@ -9,6 +9,7 @@
 #include "machine/gf1/audio_sink.h"
 #include "machine/pc/standard_pc.h"
 #include "machine/vga/frame_render.h"
+#include "platform/hw/vga.h"
 #include "platform/runtime.h"
 #include "show/show.h"
 #include "tests/show/show_fixture.h"
@@ -40,7 +41,7 @@ struct ShowRun {
 
 bool TextScreenHolds(machine::RealModeMemory& mem, const char* text) {
   std::string screen;
-  for (unsigned i = 0; i < 80 * 25; ++i) screen += char(mem.Byte(machine::kTextMemorySegment, uint16_t(2 * i)));
+  for (unsigned i = 0; i < 80 * 25; ++i) screen += char(mem.Byte(platform::vga::kTextSegment, uint16_t(2 * i)));
   return screen.find(text) != std::string::npos;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/core/memory.h"
 #include "machine/vga/frame_render.h"
 #include "machine/vga/retrace_timing.h"
@@ -14,31 +15,30 @@
 #include "platform/bios.h"
 #include "platform/cpu.h"
 #include "platform/far_memory.h"
+#include "platform/hw/pc.h"
+#include "platform/hw/vga.h"
 #include "platform/ports.h"
+#include "platform/runtime.h"
+
+namespace pc = platform::pc;
+namespace vga = platform::vga;
 
 namespace machine {
 namespace {
 
 struct VgaMachine {
   explicit VgaMachine(MachineConfig config = {}) : machine(std::move(config)), vga(machine) {}
-  Machine machine;
+  Pc machine;
   Vga vga;
-  uint8_t* Window() { return machine.Memory().data() + 0xA0000; }
-  uint8_t* Text() { return machine.Memory().data() + 0xB8000; }
+  uint8_t* Window() { return machine.Memory().data() + machine::RealModeMemory::Linear(vga::kGraphicsSegment, 0); }
+  uint8_t* Text() { return machine.Memory().data() + machine::RealModeMemory::Linear(vga::kTextSegment, 0); }
 };
 
 void SetColour(uint8_t k, uint8_t r, uint8_t g, uint8_t b) {
-  platform::Out8(0x3C8, k);
-  platform::Out8(0x3C9, r);
-  platform::Out8(0x3C9, g);
-  platform::Out8(0x3C9, b);
-}
-
-void WaitRetrace() {
-  while (platform::In8(0x3DA) & 0x08) {
-  }
-  while (!(platform::In8(0x3DA) & 0x08)) {
-  }
+  platform::Out8(vga::kDacWriteIndexPort, k);
+  platform::Out8(vga::kDacDataPort, r);
+  platform::Out8(vga::kDacDataPort, g);
+  platform::Out8(vga::kDacDataPort, b);
 }
 
 TEST(VgaModes, GraphicsModeClearsTheWindowAndLoadsTheStandardPalette) {
@@ -65,13 +65,13 @@ TEST(VgaModes, Bit7KeepsVideoMemoryAndTextModeBlanksTheCells) {
   uint8_t keptPixel = 0;
   m.machine.Run([&] {
     platform::BiosVideo(0x0093);
-    keptPixel = platform::PeekByte(platform::MakeFar(0xA000, 1234));
+    keptPixel = platform::PeekByte(platform::MakeFar(vga::kGraphicsSegment, 1234));
     platform::BiosVideo(0x0003);
   });
   EXPECT_EQ(keptPixel, 0x5A);
   EXPECT_EQ(m.machine.BiosServices().VideoMode(), 0x03);
   for (uint32_t i = 0; i < 0x8000; i += 2) {
-    ASSERT_EQ(m.machine.Memory().Word(0xB800, uint16_t(i)), 0x0720) << i;
+    ASSERT_EQ(m.machine.Memory().Word(vga::kTextSegment, uint16_t(i)), 0x0720) << i;
   }
   EXPECT_EQ(m.vga.Palette().Colour(6), (DacColour{42, 21, 0}));
   EXPECT_EQ(m.vga.Palette().Colour(16), (DacColour{0, 0, 0}));
@@ -82,8 +82,9 @@ TEST(VgaSnapshot, GraphicsPixelsGoThroughTheDacWithRoundedScaling) {
   m.machine.Run([] {
     platform::BiosVideo(0x13);
     for (int level = 0; level < 64; ++level) SetColour(uint8_t(level), uint8_t(level), uint8_t(63 - level), 0);
-    for (uint16_t x = 0; x < 64; ++x) platform::PokeByte(platform::MakeFar(0xA000, uint16_t(320 + x)), uint8_t(x));
-    platform::PokeByte(platform::MakeFar(0xA000, 63999), 63);
+    for (uint16_t x = 0; x < 64; ++x)
+      platform::PokeByte(platform::MakeFar(vga::kGraphicsSegment, uint16_t(320 + x)), uint8_t(x));
+    platform::PokeByte(platform::MakeFar(vga::kGraphicsSegment, 63999), 63);
   });
   Frame f = m.vga.Snapshot();
   ASSERT_EQ(f.width, 320);
@@ -101,10 +102,10 @@ TEST(VgaSnapshot, GraphicsPixelsGoThroughTheDacWithRoundedScaling) {
 TEST(VgaSnapshot, TextCellsAreNineBySixteenWithLineGraphicsInTheNinthColumn) {
   VgaMachine m;
   m.machine.Run([] {
-    platform::PokeWord(platform::MakeFar(0xB800, 0), 0x1E41);           // 'A', yellow on blue
-    platform::PokeWord(platform::MakeFar(0xB800, 2), 0x1EC4);           // horizontal line
-    platform::PokeWord(platform::MakeFar(0xB800, 4), 0x1EB3);           // vertical line
-    platform::PokeWord(platform::MakeFar(0xB800, 2 * (24 * 80 + 79)), 0xF0DB);  // full block, bit 7 set
+    platform::PokeWord(platform::MakeFar(vga::kTextSegment, 0), 0x1E41);           // 'A', yellow on blue
+    platform::PokeWord(platform::MakeFar(vga::kTextSegment, 2), 0x1EC4);           // horizontal line
+    platform::PokeWord(platform::MakeFar(vga::kTextSegment, 4), 0x1EB3);           // vertical line
+    platform::PokeWord(platform::MakeFar(vga::kTextSegment, 2 * (24 * 80 + 79)), 0xF0DB);  // full block, bit 7 set
   });
   Frame f = m.vga.Snapshot();
   ASSERT_EQ(f.width, 720);
@@ -181,11 +182,11 @@ TEST(VgaFrames, EachRetraceDeliversWhatTheScreenShowsThere) {
     platform::BiosVideo(0x13);  // a mode set: several frames pass
     SetColour(1, 63, 0, 0);
     SetColour(2, 32, 0, 0);
-    platform::PokeByte(platform::MakeFar(0xA000, 0), 1);
-    WaitRetrace();
-    platform::PokeByte(platform::MakeFar(0xA000, 0), 2);
-    WaitRetrace();
-    WaitRetrace();
+    platform::PokeByte(platform::MakeFar(vga::kGraphicsSegment, 0), 1);
+    platform::WaitRetrace();
+    platform::PokeByte(platform::MakeFar(vga::kGraphicsSegment, 0), 2);
+    platform::WaitRetrace();
+    platform::WaitRetrace();
   });
   ASSERT_GE(numbers.size(), 5u);
   for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], i) << "frames are numbered without gaps";
@@ -201,7 +202,7 @@ TEST(VgaFrames, EachRetraceDeliversWhatTheScreenShowsThere) {
 // A timer handler that makes platform calls of its own, many times a frame.
 void BusyTimer() {
   for (int i = 0; i < 8; ++i) platform::In8(0x80);
-  platform::Out8(0x20, 0x20);
+  platform::Out8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
 }
 
 // Without polling the status: the frame is taken at the first call of the
@@ -218,10 +219,10 @@ TEST(VgaFrames, AFrameIsTakenAtTheForegroundsFirstCallFromTheRetraceOn) {
     deliveries.push_back({n, m.machine.Now(), m.machine.InInterrupt()});
   });
   m.machine.Run([] {
-    platform::SetInterruptVector(0x08, platform::HandlerAddress(BusyTimer));
-    platform::Out8(0x43, 0x36);  // about 12 kHz
-    platform::Out8(0x40, 100);
-    platform::Out8(0x40, 0);
+    platform::SetInterruptVector(pc::kTimerVector, platform::HandlerAddress(BusyTimer));
+    platform::Out8(pc::kPitControlPort, pc::kPitCounter0SquareWave);  // about 12 kHz
+    platform::Out8(pc::kPitCounter0Port, 100);
+    platform::Out8(pc::kPitCounter0Port, 0);
     for (int i = 0; i < 60000; ++i) platform::Out8(0x80, 0);  // one clock each
   });
   ASSERT_GE(deliveries.size(), 3u);
@@ -241,8 +242,8 @@ TEST(VgaFrames, ARetraceListenerHearsTheRetracesAFrameListenerIsShown) {
   VgaMachine m(config);
   const auto program = [] {
     platform::BiosVideo(0x13);
-    WaitRetrace();
-    WaitRetrace();
+    platform::WaitRetrace();
+    platform::WaitRetrace();
   };
   m.machine.Run(program);  // nobody listens: nothing is delivered, nothing is owed later
   const uint64_t firstHeard = RetraceTiming::RetracesStartedBy(m.machine.Now());
@@ -268,15 +269,15 @@ TEST(VgaFrames, AFrameThatRepeatsStillFollowsTheMaskAndTheMode) {
   m.machine.Run([] {
     platform::BiosVideo(0x13);
     SetColour(1, 63, 0, 0);
-    platform::PokeByte(platform::MakeFar(0xA000, 0), 1);
-    WaitRetrace();
-    WaitRetrace();  // the same picture again
-    platform::Out8(0x3C6, 0xFE);  // colour 1 shows as colour 0
-    WaitRetrace();
-    platform::Out8(0x3C6, 0xFF);
-    WaitRetrace();
+    platform::PokeByte(platform::MakeFar(vga::kGraphicsSegment, 0), 1);
+    platform::WaitRetrace();
+    platform::WaitRetrace();  // the same picture again
+    platform::Out8(vga::kPixelMaskPort, 0xFE);  // colour 1 shows as colour 0
+    platform::WaitRetrace();
+    platform::Out8(vga::kPixelMaskPort, 0xFF);
+    platform::WaitRetrace();
     platform::BiosVideo(0x03);
-    WaitRetrace();
+    platform::WaitRetrace();
   });
   ASSERT_GE(redAtOrigin.size(), 5u);
   const size_t n = redAtOrigin.size();

@@ -4,9 +4,14 @@
 #include <cmath>
 
 #include "machine/core/machine.h"
+#include "machine/pc/pc.h"
 #include "machine/vga/retrace_timing.h"
 #include "machine/vga/vga.h"
+#include "platform/hw/vga.h"
 #include "platform/ports.h"
+#include "platform/runtime.h"
+
+namespace vga = platform::vga;
 
 namespace machine {
 namespace {
@@ -25,8 +30,8 @@ TEST(RetraceTiming, RetraceStartsKeepTheExactFrameRateWithoutDrift) {
     EXPECT_GE((long double)start, exact);
     EXPECT_LT((long double)start, exact + 1);
     // Bit 3 rises exactly there.
-    EXPECT_EQ(T::StatusAt(start) & T::kVerticalRetrace, T::kVerticalRetrace);
-    EXPECT_EQ(T::StatusAt(start - 1) & T::kVerticalRetrace, 0);
+    EXPECT_EQ(T::StatusAt(start) & vga::kVerticalRetrace, vga::kVerticalRetrace);
+    EXPECT_EQ(T::StatusAt(start - 1) & vga::kVerticalRetrace, 0);
     EXPECT_EQ(T::RetracesStartedBy(start), n + 1);
     EXPECT_EQ(T::RetracesStartedBy(start - 1), n);
   }
@@ -52,16 +57,8 @@ TEST(RetraceTiming, StatusWalksThroughBlankingAndTwoLinesOfRetraceEachFrame) {
   }
 }
 
-// The retrace wait of the picture library, polled the same way.
-void PollForRetraceStart() {
-  while (platform::In8(0x3DA) & 0x08) {
-  }
-  while (!(platform::In8(0x3DA) & 0x08)) {
-  }
-}
-
 struct VgaMachine {
-  Machine machine{MachineConfig{}};
+  Pc machine{MachineConfig{}};
   Vga vga{machine};
 };
 
@@ -71,16 +68,16 @@ TEST(RetracePoll, ReturnsAtTheStartOfTheNextRetraceAndNeverInsideARunningOne) {
   uint64_t readsForFirst = 0;
   m.machine.Run([&] {
     uint64_t before = m.machine.ForegroundCalls();
-    PollForRetraceStart();
+    platform::WaitRetrace();
     readsForFirst = m.machine.ForegroundCalls() - before;
     returnedAt[0] = m.machine.Now();
     // Called a few clocks into the retrace: waits for the following one.
-    platform::In8(0x3C8);
-    platform::In8(0x3C8);
-    PollForRetraceStart();
+    platform::In8(vga::kDacWriteIndexPort);
+    platform::In8(vga::kDacWriteIndexPort);
+    platform::WaitRetrace();
     returnedAt[1] = m.machine.Now();
     m.machine.WaitUntil(T::RetraceStart(5) + 40);  // in the middle of retrace 5
-    PollForRetraceStart();
+    platform::WaitRetrace();
     returnedAt[2] = m.machine.Now();
   });
   EXPECT_EQ(returnedAt[0], T::RetraceStart(0));
@@ -95,7 +92,7 @@ TEST(RetracePoll, TimerInterruptsAreTakenWhileAPollWaits) {
   uint32_t ticksBefore = 0, ticksAfter = 0;
   m.machine.Run([&] {
     ticksBefore = m.machine.BiosServices().TickCount();
-    for (int i = 0; i < 140; ++i) PollForRetraceStart();  // two seconds
+    for (int i = 0; i < 140; ++i) platform::WaitRetrace();  // two seconds
     ticksAfter = m.machine.BiosServices().TickCount();
   });
   // The BIOS clock runs at 18.2 Hz: about 36 ticks in two seconds.
@@ -107,9 +104,9 @@ TEST(RetracePoll, InOneMillisecondSpansEveryWaitStillSeesTheShortRetrace) {
   VgaMachine m;
   uint64_t first = 0, last = 0;
   m.machine.Start([&] {
-    PollForRetraceStart();
+    platform::WaitRetrace();
     first = T::RetracesStartedBy(m.machine.Now());
-    for (int i = 0; i < 20; ++i) PollForRetraceStart();
+    for (int i = 0; i < 20; ++i) platform::WaitRetrace();
     last = T::RetracesStartedBy(m.machine.Now());
   });
   // Real time hands out spans of about a millisecond and a retrace lasts

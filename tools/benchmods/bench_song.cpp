@@ -4,14 +4,14 @@
 #include <array>
 #include <stdexcept>
 
-#include "player/effect.h"
+#include "formats/protracker_effects.h"
 #include "tools/module_writer/module_writer.h"
 
 namespace benchmods {
 
 namespace {
 
-using namespace player;
+using namespace protracker;
 
 using module_writer::kRows;
 constexpr int kPatterns = 8;

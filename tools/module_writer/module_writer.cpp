@@ -7,9 +7,9 @@ namespace module_writer {
 
 namespace {
 
-constexpr size_t kTitleBytes = 20;
-constexpr size_t kNameBytes = 22;
-constexpr size_t kSignatureBytes = 4;
+constexpr size_t kTitleBytes = protracker::kTitleBytes;
+constexpr size_t kNameBytes = protracker::kSampleNameBytes;
+constexpr size_t kSignatureBytes = protracker::kSignatureBytes;
 
 void PutText(std::vector<uint8_t>& out, const std::string& text, size_t size, const char* what) {
   if (text.size() > size) throw std::invalid_argument(std::string(what) + " \"" + text + "\" is too long");
@@ -31,24 +31,32 @@ void PutSampleHeader(std::vector<uint8_t>& out, const Sample& s) {
 }
 
 void PutCell(std::vector<uint8_t>& out, const Cell& c) {
-  if (c.period > 0x0FFF) throw std::invalid_argument("period " + std::to_string(c.period) + " is over 12 bits");
-  out.push_back(uint8_t((c.sample & 0xF0) | (c.period >> 8)));
-  out.push_back(uint8_t(c.period));
-  out.push_back(uint8_t((c.sample & 0x0F) << 4 | (c.effect & 0x0F)));
-  out.push_back(c.param);
+  if (c.period > protracker::kLargestCellPeriod)
+    throw std::invalid_argument("period " + std::to_string(c.period) + " is over 12 bits");
+  uint8_t bytes[protracker::kCellBytes];
+  protracker::EncodeCell({c.sample, c.period, c.effect, c.param}, bytes);
+  out.insert(out.end(), bytes, bytes + protracker::kCellBytes);
+}
+
+const protracker::Signature* SignatureOf(const std::string& signature) {
+  if (signature.size() != protracker::kSignatureBytes) return nullptr;
+  return protracker::FindSignature(reinterpret_cast<const uint8_t*>(signature.data()), protracker::kAllSignatures);
 }
 
 }  // namespace
 
 int ChannelsOf(const std::string& signature) {
-  if (signature == "6CHN") return 6;
-  if (signature == "8CHN" || signature == "OCTA") return 8;
-  return 4;
+  const protracker::Signature* s = SignatureOf(signature);
+  return s ? s->channels : 4;
 }
 
 int Module::Channels() const { return ChannelsOf(signature); }
 
-int Module::PatternCount() const { return 1 + *std::max_element(orders.begin(), orders.end()); }
+int Module::PatternCount() const {
+  int highest = *std::max_element(orders.begin(), orders.end());
+  const protracker::Signature* s = SignatureOf(signature);
+  return s && s->patternPairs ? protracker::PairOfOrderEntry(uint8_t(highest)) + 1 : highest + 1;
+}
 
 Pattern& Module::At(int pattern) {
   if (patterns.size() <= size_t(pattern)) patterns.resize(size_t(pattern) + 1);
@@ -82,12 +90,21 @@ std::vector<uint8_t> Encode(const Module& module) {
   out.insert(out.end(), module.orders.begin(), module.orders.end());
   if (!module.signature.empty()) out.insert(out.end(), module.signature.begin(), module.signature.end());
 
+  const protracker::Signature* signature = SignatureOf(module.signature);
+  const bool pairs = signature && signature->patternPairs;
   for (int p = 0; p < patternCount; ++p) {
     const Pattern* pattern = size_t(p) < module.patterns.size() ? &module.patterns[size_t(p)] : nullptr;
     if (pattern && !pattern->empty() && pattern->size() != cellsPerPattern)
       throw std::invalid_argument("pattern " + std::to_string(p) + " has " + std::to_string(pattern->size()) +
                                   " cells, not " + std::to_string(cellsPerPattern));
-    for (size_t c = 0; c < cellsPerPattern; ++c) PutCell(out, pattern && !pattern->empty() ? (*pattern)[c] : Cell{});
+    auto cell = [&](size_t c) { return pattern && !pattern->empty() ? (*pattern)[c] : Cell{}; };
+    if (!pairs) {
+      for (size_t c = 0; c < cellsPerPattern; ++c) PutCell(out, cell(c));
+      continue;
+    }
+    for (int half = 0; half < 2; ++half)
+      for (int row = 0; row < kRows; ++row)
+        for (int channel = 0; channel < 4; ++channel) PutCell(out, cell(size_t(row * 8 + half * 4 + channel)));
   }
   for (const Sample& s : module.samples) out.insert(out.end(), s.data.begin(), s.data.end());
   return out;

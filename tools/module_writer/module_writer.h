@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "player/effect.h"
+#include "formats/protracker.h"
 
 namespace module_writer {
 
@@ -30,11 +30,14 @@ struct Sample {
 struct Cell {
   uint8_t sample = 0;   // 0: none
   uint16_t period = 0;  // 0: no note; 12 bits
-  player::Effect effect = player::kArpeggio;
+  protracker::Effect effect = protracker::kArpeggio;
   uint8_t param = 0;
 };
 
-// A pattern's cells, row after row, `channels` to a row.
+// A pattern's cells, row after row, `channels` to a row. With a signature
+// of pattern pairs (FLT8) the file holds pattern n as the two four-channel
+// patterns 2n (channels 0 to 3) and 2n + 1 (4 to 7), and the order entries
+// name them as stored (2n for pair n).
 using Pattern = std::vector<Cell>;
 
 struct Module {
@@ -45,7 +48,8 @@ struct Module {
   uint8_t restart = 0;
   std::array<uint8_t, kOrderEntries> orders{};
   // Pattern n is patterns[n]: empty, or kRows x Channels() cells. The file
-  // holds patterns 0 to the highest order entry; those not given are empty.
+  // holds patterns 0 to the highest order entry (pairs: to its pair); those
+  // not given are empty.
   std::vector<Pattern> patterns;
 
   int Channels() const;
@@ -55,8 +59,8 @@ struct Module {
   Cell& At(int pattern, int row, int channel);
 };
 
-// Channels of a signature, as the player reads it: 6CHN 6, 8CHN and OCTA 8,
-// any other 4.
+// Channels of a signature, as the format has them (M.K. 4, 6CHN 6, FLT8 8,
+// ...); 4 for one it does not know.
 int ChannelsOf(const std::string& signature);
 
 // The file's bytes. Throws std::invalid_argument for what the layout cannot

@@ -1,15 +1,20 @@
-#include "machine/core/pit.h"
+#include "machine/pc/pit.h"
 
 namespace machine {
 
 namespace {
-constexpr Clocks kStopped = ~Clocks(0);
+
+using namespace platform::pc;
+
+}  // namespace
+
+Pit::Pit(Machine& machine) : machine_(machine), nextEdge_(kPitLargestDivisor) {
+  machine_.Bus().Claim(kPitCounter0Port, kPitControlPort, this);
+  machine_.AddTimedDevice(this, Moment::kExact);
 }
 
-Pit::Pit() : nextEdge_(65536) {}
-
 uint16_t Pit::CountAt(Clocks now) const {
-  if (nextEdge_ == kStopped || now < start_) return uint16_t(divisor_);
+  if (nextEdge_ == kNever || now < start_) return uint16_t(divisor_);
   // Mode 3 counts down by two twice per period; a plain count-down is close
   // enough for a program that reads the counter.
   uint32_t elapsed = uint32_t((now - start_) % divisor_);
@@ -17,14 +22,14 @@ uint16_t Pit::CountAt(Clocks now) const {
 }
 
 uint8_t Pit::In8(uint16_t port, Clocks now) {
-  if (port == 0x43) return 0xFF;
-  Channel& c = channels_[port - 0x40];
-  uint16_t value = c.latched ? c.latch : (port == 0x40 ? CountAt(now) : 0);
+  if (port == kPitControlPort) return 0xFF;
+  Channel& c = channels_[port - kPitCounter0Port];
+  uint16_t value = c.latched ? c.latch : (port == kPitCounter0Port ? CountAt(now) : 0);
   uint8_t result;
-  if (c.access == 1) {
+  if (c.access == kPitLowByte) {
     result = uint8_t(value);
     c.latched = false;
-  } else if (c.access == 2) {
+  } else if (c.access == kPitHighByte) {
     result = uint8_t(value >> 8);
     c.latched = false;
   } else {
@@ -36,32 +41,32 @@ uint8_t Pit::In8(uint16_t port, Clocks now) {
 }
 
 void Pit::Out8(uint16_t port, uint8_t value, Clocks now) {
-  if (port == 0x43) {
-    unsigned channel = value >> 6;
-    if (channel == 3) return;  // read-back command: not used here
+  if (port == kPitControlPort) {
+    unsigned channel = value >> kPitCounterShift;
+    if (channel == kPitReadBack) return;  // not used here
     Channel& c = channels_[channel];
-    unsigned access = (value >> 4) & 3;
-    if (access == 0) {  // counter latch
+    unsigned access = (value >> kPitAccessShift) & 3;
+    if (access == kPitLatchCount) {
       c.latch = channel == 0 ? CountAt(now) : 0;
       c.latched = true;
       c.readHigh = false;
       return;
     }
     c.access = uint8_t(access);
-    c.mode = (value >> 1) & 7;
+    c.mode = (value >> kPitModeShift) & 7;
     c.writeHigh = false;
     c.readHigh = false;
     // A control word stops the counter until its new count is written.
     if (channel == 0) {
-      nextEdge_ = kStopped;
-      if (edgeListener_) edgeListener_();
+      nextEdge_ = kNever;
+      EdgeMoved();
     }
     return;
   }
-  unsigned channel = port - 0x40;
+  unsigned channel = port - kPitCounter0Port;
   Channel& c = channels_[channel];
   uint32_t count;
-  if (c.access == 3) {
+  if (c.access == kPitLowThenHigh) {
     if (!c.writeHigh) {
       c.lowLatch = value;
       c.writeHigh = true;
@@ -70,18 +75,18 @@ void Pit::Out8(uint16_t port, uint8_t value, Clocks now) {
     c.writeHigh = false;
     count = c.lowLatch | (uint32_t(value) << 8);
   } else {
-    count = c.access == 1 ? value : uint32_t(value) << 8;
+    count = c.access == kPitLowByte ? value : uint32_t(value) << 8;
   }
   if (channel != 0) return;
-  divisor_ = count == 0 ? 65536 : count;
+  divisor_ = count == 0 ? kPitLargestDivisor : count;
   start_ = now;
   nextEdge_ = now + divisor_;
-  if (edgeListener_) edgeListener_();
+  EdgeMoved();
 }
 
 std::string Pit::TraceNote(uint16_t port, bool write) const {
-  if (port == 0x43) return write ? "pit mode" : "";
-  return "pit channel " + std::to_string(port - 0x40);
+  if (port == kPitControlPort) return write ? "pit mode" : "";
+  return "pit channel " + std::to_string(port - kPitCounter0Port);
 }
 
 }  // namespace machine

@@ -1,4 +1,9 @@
-#include <ucontext.h>
+// The fiber on Boost.Context's context switch: it saves and restores the
+// callee-saved registers and the stack pointer and nothing else. ucontext's
+// swapcontext also saves the signal mask, a system call at every switch:
+// thousands in one render. No part of the machine changes the signal mask,
+// so there is none to keep apart.
+#include <boost/context/detail/fcontext.hpp>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +23,6 @@
 #endif
 #endif
 #ifdef BRONTILE_FIBER_ASAN
-#include <dlfcn.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 #ifdef BRONTILE_FIBER_TSAN
@@ -29,42 +33,34 @@ namespace machine {
 
 namespace {
 
-// AddressSanitizer and ThreadSanitizer are told of every switch, so that
-// they know which stack is in use; elsewhere these do nothing.
+namespace context = boost::context::detail;
+
+// AddressSanitizer is told of every switch, so that it knows which stack is
+// in use; elsewhere these do nothing.
 #ifdef BRONTILE_FIBER_ASAN
 void StartSwitch(void** fake, const void* bottom, size_t size) { __sanitizer_start_switch_fiber(fake, bottom, size); }
 void FinishSwitch(void* fake, const void** oldBottom, size_t* oldSize) {
   __sanitizer_finish_switch_fiber(fake, oldBottom, oldSize);
 }
-// The C library's own swapcontext: AddressSanitizer's stand-in for it warns
-// on stderr at the first switch, which the front ends' output must not
-// carry; the annotations above tell the sanitizer all it needs.
-int Switch(ucontext_t* from, ucontext_t* to) {
-  using SwapContext = int (*)(ucontext_t*, const ucontext_t*);
-  static SwapContext real = [] {
-    void* libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    void* symbol = libc ? dlsym(libc, "swapcontext") : nullptr;
-    return symbol ? reinterpret_cast<SwapContext>(symbol) : &swapcontext;
-  }();
-  return real(from, to);
-}
 #else
 void StartSwitch(void**, const void*, size_t) {}
 void FinishSwitch(void*, const void**, size_t*) {}
-int Switch(ucontext_t* from, ucontext_t* to) { return swapcontext(from, to); }
 #endif
 
 // The show's deepest path (nested interrupts inside a DOS call) needs a few
 // tens of kilobytes; gtest assertions inside test programs need more.
 constexpr size_t kStackBytes = 1 << 20;
+
 }  // namespace
 
 struct Fiber::State {
   std::function<void()> body;
   // Left uninitialised: a run touches only the pages it uses.
   std::unique_ptr<unsigned char[]> stack{new unsigned char[kStackBytes]};
-  ucontext_t host{};
-  ucontext_t own{};
+  // Where each side goes on: the fiber's context while the host runs, the
+  // host's while the fiber does.
+  context::fcontext_t own = nullptr;
+  context::fcontext_t host = nullptr;
   const void* hostBottom = nullptr;
   size_t hostSize = 0;
 #ifdef BRONTILE_FIBER_TSAN
@@ -74,9 +70,9 @@ struct Fiber::State {
   ~State() { __tsan_destroy_fiber(tsanOwn); }
 #endif
 
-  // makecontext passes int arguments only: the state's address in two halves.
-  static void Enter(unsigned high, unsigned low) {
-    auto* s = reinterpret_cast<State*>((uintptr_t(high) << 32) | uintptr_t(low));
+  static void Enter(context::transfer_t from) {
+    auto* s = static_cast<State*>(from.data);
+    s->host = from.fctx;
     FinishSwitch(nullptr, &s->hostBottom, &s->hostSize);
     s->body();
     std::abort();  // a body returns never; it yields for the last time
@@ -86,14 +82,11 @@ struct Fiber::State {
 Fiber::Fiber(std::function<void()> body) : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.body = std::move(body);
-  getcontext(&s.own);
-  s.own.uc_stack.ss_sp = s.stack.get();
-  s.own.uc_stack.ss_size = kStackBytes;
-  s.own.uc_link = nullptr;
-  uintptr_t address = reinterpret_cast<uintptr_t>(&s);
-  makecontext(&s.own, reinterpret_cast<void (*)()>(&State::Enter), 2, unsigned(address >> 32), unsigned(address));
+  s.own = context::make_fcontext(s.stack.get() + kStackBytes, kStackBytes, &State::Enter);
 }
 
+// A fiber that yielded for the last time is dropped as it stands: its stack
+// goes with whatever frames are on it, none of them unwound.
 Fiber::~Fiber() = default;
 
 void Fiber::Resume() {
@@ -104,7 +97,7 @@ void Fiber::Resume() {
 #endif
   void* fake = nullptr;
   StartSwitch(&fake, s.stack.get(), kStackBytes);
-  Switch(&s.host, &s.own);
+  s.own = context::jump_fcontext(s.own, &s).fctx;
   FinishSwitch(fake, nullptr, nullptr);
 }
 
@@ -115,7 +108,7 @@ void Fiber::Yield() {
 #endif
   void* fake = nullptr;
   StartSwitch(&fake, s.hostBottom, s.hostSize);
-  Switch(&s.own, &s.host);
+  s.host = context::jump_fcontext(s.host, nullptr).fctx;
   FinishSwitch(fake, &s.hostBottom, &s.hostSize);
 }
 
