@@ -45,7 +45,13 @@ export class ModuleFiles {
 
   async play(file) {
     const M = this.M, runner = this.runner;
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (e) {
+      this.readouts.refuse(`${file.name} was not played: the page could not read it.`, String(e));
+      return;
+    }
     const name = (file.name.replace(/[^A-Za-z0-9._-]/g, '_') || 'module.mod').slice(0, 100);
     const path = `/drop/${name}`;
     M.FS.writeFile(path, bytes);
@@ -66,11 +72,10 @@ export class ModuleFiles {
       return;
     }
     runner.stopCurrent();
-    await this.sound.open(new URLSearchParams(location.search).get('rate'));
-    if (start !== runner.starts) return M.FS.unlink(path);
+    if (!await runner.openSound() || start !== runner.starts) return M.FS.unlink(path);
     page.messages = [];
     page.moduleLengthMs = measured.lengthMs;
-    M.ccall('web_start_module', null, ['string', 'number'], [name, measured.lengthMs]);
+    M.ccall('web_start_module', null, ['string'], [name]);
     // The program loads the module; its first sound is the song's.
     for (let i = 0; i < 200 && M._web_running() && !M._web_module_started(); ++i) M._web_run(10);
     M.FS.unlink(path);

@@ -98,9 +98,10 @@ export class Runner {
     this.posted = 0;
     this.consumed = 0;
     this.sound.flush();
-    this.current = { ...what, startMs: what.startMs ?? M._web_now_ms(), endMs: null };
+    const status = what.status + (this.sound.rateNote ? ` ${this.sound.rateNote}` : '');
+    this.current = { ...what, status, startMs: what.startMs ?? M._web_now_ms(), endMs: null };
     this.readouts.setPlaying(this.current);
-    this.readouts.setStatus(what.status + (this.sound.rateNote ? ` ${this.sound.rateNote}` : ''), what.statusOptions);
+    this.readouts.setStatus(status, what.statusOptions);
     this.clock.restart(this.current.startMs);
     this.running = true;
     this.onChange();
@@ -140,11 +141,23 @@ export class Runner {
   async startShow() {
     ++this.starts;
     this.stopCurrent();
-    await this.sound.open(new URLSearchParams(location.search).get('rate'));
+    if (!await this.openSound()) return;
     this.readouts.clearPlace();
     page.messages = [];
     this.M._web_start_show();
     this.begin('show', { title: 'brontile', credits: this.readouts.showCredits, lengthMs: page.showMs, status: 'Playing the show.' });
+  }
+
+  // The audio device, at the rate the address asks for; false, with the
+  // browser's reason on the status line, when there is none to play on.
+  async openSound() {
+    try {
+      await this.sound.open(new URLSearchParams(location.search).get('rate'));
+      return true;
+    } catch (e) {
+      this.readouts.setStatus('This browser gives the page no sound to play on.', { error: true, details: String(e) });
+      return false;
+    }
   }
 
   async pause() {
@@ -164,7 +177,11 @@ export class Runner {
     page.state = 'playing';
     this.onChange();
     this.readouts.setStatus(this.current.status, this.current.statusOptions);
-    await this.sound.open(null);
+    if (!await this.openSound()) {
+      page.state = 'paused';
+      this.onChange();
+      return;
+    }
     this.sound.fadeIn();
     this.running = true;
     this.feed();

@@ -107,14 +107,12 @@ EMSCRIPTEN_KEEPALIVE void web_start_show() {
 // modplay's program for the module at /drop/<name>, as `modplay -o` plays
 // it: until its order list has played once (at most ten minutes), on the
 // same PC, checked by the program as modplay checks it, with each song tick
-// marked for the voices (which changes nothing of the sound). lengthMs: the
-// song's length from the silent pass (module_length.cpp).
-EMSCRIPTEN_KEEPALIVE void web_start_module(const char* name, double lengthMs) {
+// marked for the voices (which changes nothing of the sound).
+EMSCRIPTEN_KEEPALIVE void web_start_module(const char* name) {
   web::Reset();
   session.module = std::make_unique<web::ModuleSong>(session.sound);
   web::ModuleSong& song = *session.module;
   song.options.module = std::string("/drop/") + name;
-  song.lengthMs = lengthMs;
   std::string dosName;
   session.pc = std::make_unique<machine::StandardPc>(modplay::ConfigFor(song.options, dosName),
                                                      machine::Gf1::kDefaultBasePort);
@@ -159,8 +157,6 @@ EMSCRIPTEN_KEEPALIVE void web_quit() {
 EMSCRIPTEN_KEEPALIVE int web_module_started() { return session.module && session.module->started ? 1 : 0; }
 // The emulated moment of the song's first frame, the first the script takes.
 EMSCRIPTEN_KEEPALIVE double web_song_start_ms() { return session.module ? session.module->startMs : 0; }
-// The module's length as modplay --info tells it, in emulated ms; 0 when unknown.
-EMSCRIPTEN_KEEPALIVE double web_module_length_ms() { return session.module ? session.module->lengthMs : 0; }
 
 EMSCRIPTEN_KEEPALIVE int web_exit_code() { return session.exitCode; }
 // The emulated moment the program has reached; the card's sound is complete up to it.

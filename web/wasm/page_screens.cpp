@@ -49,7 +49,6 @@ EMSCRIPTEN_KEEPALIVE double web_frame_ms() { return shownMs; }
 // For tests: retrace n's screen is the last kept until released, and so
 // stays on the canvas once shown.
 EMSCRIPTEN_KEEPALIVE void web_hold_at_retrace(double n) { TheSession().holdAt = int64_t(n); }
-EMSCRIPTEN_KEEPALIVE int web_held() { return TheSession().held ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void web_release() {
   TheSession().held = false;
   TheSession().holdAt = -1;

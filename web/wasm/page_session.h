@@ -47,7 +47,6 @@ struct ModuleSong {
   std::unique_ptr<modplay::ProgramSession> program;
   bool started = false;  // the program has loaded the module and started the song
   double startMs = 0;    // when it started the song: the moment of the song's first frame
-  double lengthMs = 0;   // the song's length in this player, 0 when unknown
 };
 
 // Something the program's marks told, waiting until the listener hears its moment.
