@@ -73,9 +73,9 @@ bool ReadCommandLine(CommandLine& line) {
   for (uint8_t i = 0; i < length; ++i) tail[i] = char(platform::PeekByte(platform::MakeFar(at.segment, uint16_t(kTailAt + 1 + i))));
   tail[length] = 0;
 
-  char* words[7];
-  uint16_t count = Words(tail, words, 7);
-  if (count > 7) return false;
+  char* words[8];
+  uint16_t count = Words(tail, words, 8);
+  if (count > 8) return false;
   line = CommandLine{};
   line.rounds = 1;
   uint16_t plain = 0;
@@ -88,6 +88,8 @@ bool ReadCommandLine(CommandLine& line) {
       line.markTicks = true;
     } else if (IsSwitch(words[w], 'R')) {
       line.printRows = true;
+    } else if (IsSwitch(words[w], 'X')) {
+      line.protracker = true;
     } else if (words[w][0] == '/') {
       if (!ParseNumberSwitch(words[w], 'O', 127, line.startOrder) && !ParseNumberSwitch(words[w], 'P', 100, line.rounds))
         return false;

@@ -12,6 +12,7 @@ struct CommandLine {
   bool force;          // /F
   bool markTicks;      // /T
   bool printRows;      // /R
+  bool protracker;     // /X: ProTracker 2.3's way of playing
 };
 
 // False when the tail is not FILE with its switches and an optional SECONDS.

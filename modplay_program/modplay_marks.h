@@ -21,6 +21,7 @@ enum EndReason : uint16_t {
   kEndOrderListPlayed = 0,  // the song came back to an order entry it had played
   kEndTimeUp = 1,           // SECONDS have passed
   kEndLongest = 2,          // without SECONDS: the longest a song plays (ten minutes)
+  kEndSongStopped = 3,      // F00 in ProTracker's way of playing
 };
 
 }  // namespace modplay_program

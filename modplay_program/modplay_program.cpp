@@ -9,6 +9,7 @@
 #include "player/module_loader.h"
 #include "player/player.h"
 #include "player/player_state.h"
+#include "player/profile.h"
 
 namespace modplay_program {
 
@@ -60,7 +61,7 @@ void Say(const char* message, const char* name) {
 
 // The module check before the player loads the file: what it refuses ends
 // the program, sample data cut short is told and played.
-void CheckModuleFile(const char* file) {
+void CheckModuleFile(const char* file, bool protracker) {
   platform::DosResult open = platform::DosOpen(file, platform::kDosReadOnly);
   if (open.error) return;  // the loader tells
   static uint8_t header[kHeader31Bytes];
@@ -69,7 +70,8 @@ void CheckModuleFile(const char* file) {
   platform::DosResult read = platform::DosReadData(open.value, header, kHeader31Bytes);
   platform::DosClose(open.value);
   if (end.error || read.error) return;
-  Verdict verdict = JudgeModule(header, end.position);
+  Verdict verdict =
+      JudgeModule(header, end.position, protracker ? protracker::kAllSignatures : protracker::kShowSignatures);
   switch (verdict.kind) {
     case kVerdictPlays: break;
     case kVerdictEmpty: Fail("empty file: ", file, kExitNotAModule);
@@ -84,10 +86,12 @@ void CheckModuleFile(const char* file) {
 
 void ModplayMain() {
   CommandLine line;
-  if (!ReadCommandLine(line)) Fail("usage: MODPLAY [/F] [/T] [/R] [/O:ORDER] [/P:ROUNDS] FILE.MOD [SECONDS]", "", kExitUsage);
-  if (!line.force) CheckModuleFile(line.file);
+  if (!ReadCommandLine(line))
+    Fail("usage: MODPLAY [/F] [/T] [/R] [/X] [/O:ORDER] [/P:ROUNDS] FILE.MOD [SECONDS]", "", kExitUsage);
+  if (!line.force) CheckModuleFile(line.file, line.protracker);
 
   player::PlayerPowerOn();
+  if (line.protracker) player::UseProTrackerProfile();
   previousExit = platform::SetExitProc(StopPlayerAtExit);
   player::DetectCard();
   player::PlayerInit();

@@ -1,5 +1,5 @@
 // modplay's program inside the PC, the same on the virtual PC and on DOS:
-//   MODPLAY [/F] [/T] [/R] [/O:ORDER] [/P:ROUNDS] FILE.MOD [SECONDS]
+//   MODPLAY [/F] [/T] [/R] [/X] [/O:ORDER] [/P:ROUNDS] FILE.MOD [SECONDS]
 // checks that the file is a module this player plays (/F: plays it anyway,
 // as the show's player would), plays the module for SECONDS of the player's millisecond clock (up to
 // three decimals, 0.001 to 24,000), or without SECONDS until the order list
@@ -7,7 +7,8 @@
 // /O:ORDER starts the song at that order entry and ends it at the list's
 // end; /P:ROUNDS plays the order list that many times (0: without end, 1
 // by default, each round at most ten minutes); /T marks every song tick, /R writes each row start to the console as
-// "ms order row". Exit codes: 1 the module cannot be opened, 3 DOS has too
+// "ms order row"; /X plays the module as ProTracker 2.3 does (its pitch,
+// volume, timing and effects) instead of as the show's player. Exit codes: 1 the module cannot be opened, 3 DOS has too
 // little memory, 4 a wrong command line, 7 not a module this player plays;
 // 255 after Ctrl-C.
 #pragma once

@@ -7,6 +7,7 @@
 #include "player/module_loader.h"
 #include "player/player.h"
 #include "player/player_state.h"
+#include "player/profile.h"
 #include "player/tick_clock.h"
 
 namespace modplay_program {
@@ -56,17 +57,21 @@ void MarkTick(uint32_t ms) {
   const uint8_t* pans = player::PanTable[player::module.channelCount / 2 - 2];
   for (uint16_t c = 0; c < player::module.channelCount; ++c) {
     const player::ChannelState& ch = player::channels[c];
-    platform::TraceMark(uint16_t(kMarkChannel + c), ch.period, ch.freqControl);
+    // ProTracker's way: the period the card plays this tick.
+    platform::TraceMark(uint16_t(kMarkChannel + c), player::PlayingProTracker() ? ch.outPeriod : ch.period,
+                        ch.freqControl);
     platform::TraceMark(uint16_t(kMarkVolume + c), ch.volume, pans[c]);
   }
 }
 
 // The player keeps its tempo as a 16.16 step of ticks per millisecond.
+// ProTracker's way keeps the tempo itself: ticks a second are tempo x 2 / 5.
 void MarkPace() {
-  if (player::song.speed == markedSpeed && player::song.tickStep == markedStep) return;
+  uint32_t step = player::PlayingProTracker() ? player::song.tempo : player::song.tickStep;
+  if (player::song.speed == markedSpeed && step == markedStep) return;
   markedSpeed = player::song.speed;
-  markedStep = player::song.tickStep;
-  uint32_t rate = ((markedStep >> 16) * 1000u + 0x8000u) >> 16;
+  markedStep = step;
+  uint32_t rate = player::PlayingProTracker() ? (step * 2 + 2) / 5 : ((markedStep >> 16) * 1000u + 0x8000u) >> 16;
   platform::TraceMark(kMarkPace, markedSpeed, uint16_t(rate));
 }
 
@@ -76,9 +81,11 @@ void AfterPlayer(uint16_t rowBefore, uint16_t orderBefore) {
   if (!stopAt && longest && ms >= longest) return End(kEndLongest);
   if (player::tickClock.subTick != 0) return;
 
-  bool rowStart = player::song.tickCountdown == player::song.speed;
-  if (rowStart && rowBefore >= 64) {
-    uint16_t order = OrderStarted(orderBefore);
+  const bool protracker = player::PlayingProTracker();
+  bool rowStart = protracker ? player::song.rowStarted != 0 : player::song.tickCountdown == player::song.speed;
+  bool patternStart = protracker ? player::song.patternStarted != 0 : rowBefore >= 64;
+  if (rowStart && patternStart) {
+    uint16_t order = protracker ? player::song.startedOrder : OrderStarted(orderBefore);
     if (visited[order] && !stopAt) {
       if (roundsLeft == 1) return End(kEndOrderListPlayed);
       if (roundsLeft) --roundsLeft;
@@ -93,6 +100,7 @@ void AfterPlayer(uint16_t rowBefore, uint16_t orderBefore) {
     KeepRowStart(ms, order, row);
   }
   if (ticks) MarkTick(ms);
+  if (protracker && player::song.stopped) End(kEndSongStopped);
 }
 
 void Watch() {

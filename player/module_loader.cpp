@@ -5,6 +5,8 @@
 #include "player/card_access.h"
 #include "player/module_source.h"
 #include "player/player_state.h"
+#include "player/profile.h"
+#include "player/protracker_sequencer.h"
 
 namespace player {
 
@@ -32,9 +34,12 @@ void RereadShortHeader() {
 }
 
 bool MatchSignature() {
-  const protracker::Signature* s =
-      protracker::FindSignature(moduleHeader.headerBuffer + protracker::kSignatureAt, protracker::kShowSignatures);
+  const protracker::Signature* s = protracker::FindSignature(
+      moduleHeader.headerBuffer + protracker::kSignatureAt,
+      profile.fiveSignatures ? protracker::kShowSignatures : protracker::kAllSignatures);
+  protrackerPatternPairs = 0;
   if (!s) return false;
+  protrackerPatternPairs = s->patternPairs ? 1 : 0;
   module.channelCount = s->channels;
   SetMasterVolumeValue(MasterVolumeFor(s->channels));
   return true;
@@ -49,8 +54,10 @@ void TakeSongFields(uint16_t at) {
     moduleHeader.orderTable[i] = entry;
     if (entry > highest) highest = entry;
   }
-  // Counted in 16 bits: an entry of 255 asks for 256 patterns.
-  loader.patternCount = uint16_t(highest + 1);
+  // Counted in 16 bits: an entry of 255 asks for 256 patterns. With pattern
+  // pairs the count is of pairs, each as wide as the song.
+  loader.patternCount = protrackerPatternPairs ? uint16_t(protracker::PairOfOrderEntry(uint8_t(highest)) + 1)
+                                               : uint16_t(highest + 1);
 }
 
 void ReadPatterns(uint32_t size) {
@@ -61,6 +68,17 @@ void ReadPatterns(uint32_t size) {
     segment = uint16_t(segment + 0x1000);
   }
   SourceRead(uint16_t(size), platform::MakeFar(segment, 0));
+}
+
+// Pattern pairs: the file's four-channel patterns 2p and 2p + 1 are the
+// left and right halves of the song's eight-channel pattern p.
+void ReadPatternPairs(uint16_t pairs) {
+  constexpr uint16_t kHalfRow = 4 * protracker::kCellBytes;
+  for (uint32_t half = 0; half < uint32_t(pairs) * 2; ++half)
+    for (uint32_t row = 0; row < protracker::kRowsPerPattern; ++row) {
+      uint32_t at = (half >> 1) * 2048u + row * 2u * kHalfRow + (half & 1) * kHalfRow;
+      SourceRead(kHalfRow, platform::FarAdvance(platform::MakeFar(loader.patternSeg, 0), at));
+    }
 }
 
 // Writes the L bytes of the transfer block to the card from address start,
@@ -96,7 +114,7 @@ void LoadSample(uint16_t index, const uint8_t* header) {
   // starts at or past the end is no loop.
   uint32_t loopStart = protracker::BigEndianWord(header + protracker::kSampleLoopStart);
   uint32_t loopLength = protracker::BigEndianWord(header + protracker::kSampleLoopLength);
-  if (loader.has31Samples) {
+  if (loader.has31Samples || !profile.fifteenSampleLoopInBytes) {
     loopStart *= 2;
     loopLength *= 2;
   }
@@ -110,6 +128,11 @@ void LoadSample(uint16_t index, const uint8_t* header) {
 }
 
 void SetInitialPans() {
+  if (!profile.nearCentrePans) {
+    // The Amiga's: left, right, right, left, and so on.
+    for (uint8_t voice = 0; voice < 16; ++voice) SetVoicePan(voice, (voice & 3) == 0 || (voice & 3) == 3 ? 0 : 15);
+    return;
+  }
   const uint8_t* row = PanTable[module.channelCount / 2 - 2];
   for (uint8_t voice = 0; voice < 16; ++voice) SetVoicePan(voice, row[voice]);
 }
@@ -132,7 +155,10 @@ bool ParseModule() {
   } else {
     loader.patternSeg = patterns.value;
     loader.patternBytes = size;
-    ReadPatterns(size);
+    if (protrackerPatternPairs)
+      ReadPatternPairs(loader.patternCount);
+    else
+      ReadPatterns(size);
     platform::DosResult transfer = platform::DosAllocate(kTransferParagraphs);
     if (transfer.error != 0) {
       // No module results from this load, so its pattern block goes back now.

@@ -30,6 +30,7 @@ void PlayerPowerOn() {
   card.basePort = platform::gf1::kDefaultBasePort;
   envScan = EnvironmentScan{};
   ClearFreqTable();
+  UseShowProfile();
 }
 
 }  // namespace player

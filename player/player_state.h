@@ -7,6 +7,7 @@
 #include "platform/far_memory.h"
 #include "platform/types.h"
 #include "player/effect.h"
+#include "player/profile.h"
 
 namespace player {
 
@@ -41,6 +42,31 @@ struct ChannelState {
   uint16_t trigger;       // 0 nothing, 1 sample swap, 2 note start
   uint16_t voiceMode;     // voice control for a start: 0 once, or the loop bit
   uint16_t startOffset;
+  // ProTracker's way of playing only (profile.h): `period` is the note's
+  // period, `volume` and `freqControl` what the card gets this tick.
+  uint16_t cellPeriod;     // the note in the row's cell, 0 none
+  uint16_t ptVolume;       // the channel's volume, 0..64
+  uint16_t outPeriod;      // the period the card plays this tick
+  uint16_t playOffset;     // where a note starts, in bytes from the sample's start (9xx moves it)
+  uint16_t playLength;     // bytes played from there before the loop takes over
+  uint16_t loopEnd;        // in bytes from the sample's start; 0 without a loop
+  uint8_t tonePortaUp;     // the target lies above in pitch
+  uint8_t vibratoCommand;  // speed << 4 | depth
+  uint8_t tremoloPos;
+  uint8_t tremoloCommand;
+  uint8_t waveControl;     // vibrato waveform in bits 0..2, tremolo's in 4..6 (bit 2 / 6: no reset on a note)
+  uint8_t glissando;
+  uint8_t offsetMemory;    // the last 9xx's parameter
+  uint8_t loopRow;         // E60's row
+  uint8_t loopCount;       // E6x repeats left
+  // A change the card makes at the voice's next pass over its end: the loop
+  // after a whole one-shot sample, or a sample given without a note.
+  uint8_t pendingLoop;     // 0 none, 1 a loop region, 2 stop
+  uint32_t pendingStart;   // card addresses of the region
+  uint32_t pendingEnd;
+  uint32_t cardLoopStart;  // the loop start the voice holds
+  uint32_t lastLocation;   // where the voice stood at the last pass
+  uint8_t noteStarted;     // the voice has played a note
 };
 
 // Trigger requests from the tick to the voice passes.
@@ -56,10 +82,26 @@ struct SongState {
   uint16_t breakRow;
   uint32_t rowPtr;
   uint32_t tickStep;
+  uint8_t rowStarted;      // this song tick began a row of a pattern
+  uint8_t patternStarted;  // ... the first of a pattern, at order entry startedOrder
+  uint8_t startedOrder;
+  // ProTracker's way of playing only (profile.h).
+  uint16_t tempo;          // beats a minute: a tick lasts 2.5 / tempo s
+  uint8_t counter;         // ticks since the row started
+  uint8_t songPos;         // the order entry playing
+  uint8_t patternPos;      // the next row
+  uint8_t breakPos;
+  uint8_t breakFlag;       // E6x jumps back
+  uint8_t jumpFlag;        // Bxx or Dxx: the next order entry at breakPos
+  uint8_t delay;           // EEx: rows to repeat, from the next row start
+  uint8_t delayLeft;
+  uint8_t stopped;         // F00
+  uint8_t patternPending;  // the next row start begins a pattern
 };
 
 struct TickClock {
-  uint32_t tickPhase;
+  uint32_t tickPhase;      // ProTracker: PIT clocks x tempo since the last tick
+  uint32_t msPhase;        // ProTracker: PIT clocks x 1,000 not yet counted as a millisecond
   uint16_t subTick;
   uint32_t msCounter;
   uint16_t biosCountdown;

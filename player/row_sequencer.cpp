@@ -2,6 +2,7 @@
 
 #include "platform/far_memory.h"
 #include "platform/hw/gf1.h"
+#include "player/protracker_sequencer.h"
 #include "player/tables.h"
 
 namespace player {
@@ -63,6 +64,7 @@ void ResetSong() {
   SetOrderPos(0);
   song.speed = 6;
   song.tickCountdown = 1;
+  ProTrackerResetSong();
 }
 
 void SetTempo(uint8_t tempo) {

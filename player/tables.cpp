@@ -6,6 +6,13 @@ namespace player {
 
 uint16_t FreqTable[kFreqTableSize];
 
+const uint16_t LinearVolumeLevels[65] = {
+    0,    2039, 2295, 2445, 2551, 2634, 2701, 2758, 2807, 2851, 2890, 2925, 2957, 2987, 3014, 3040, 3064,
+    3086, 3107, 3127, 3146, 3164, 3181, 3198, 3213, 3229, 3243, 3257, 3270, 3283, 3296, 3308, 3320,
+    3331, 3342, 3353, 3363, 3373, 3383, 3393, 3402, 3411, 3420, 3429, 3438, 3446, 3454, 3462, 3470,
+    3477, 3485, 3492, 3499, 3506, 3513, 3520, 3527, 3533, 3540, 3546, 3552, 3558, 3564, 3570, 3576,
+};
+
 const uint16_t VolumeTable[64] = {
     0x4E20, 0x98D0, 0xA1A0, 0xA6A0, 0xABA0, 0xB010, 0xB280, 0xB4A0,
     0xB700, 0xB930, 0xBB50, 0xBD90, 0xBFB0, 0xC0D0, 0xC1E0, 0xC300,
@@ -38,6 +45,15 @@ void ClearFreqTable() {
 }
 
 uint16_t VolumeLevel(uint16_t volume) {
+  if (!profile.volumeCurveTo63) {
+    // Linear: the channel's and the master's gains multiply, their levels add.
+    uint16_t master = platform::LoadShared16(&module.masterVolume);
+    if (volume == 0 || master == 0) return kSilenceLevel;
+    if (volume > 64) volume = 64;
+    if (master > 64) master = 64;
+    int16_t level = int16_t(LinearVolumeLevels[volume] + LinearVolumeLevels[master] - LinearVolumeLevels[64]);
+    return level <= int16_t(kSilenceLevel >> 4) ? kSilenceLevel : uint16_t(uint16_t(level) << 4);
+  }
   uint16_t product = uint16_t(volume * platform::LoadShared16(&module.masterVolume));
   uint16_t index = uint16_t((product >> 6) + ((product >> 5) & 1));
   return VolumeTable[index];

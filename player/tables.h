@@ -1,6 +1,7 @@
 // Conversions from module units to card values: every one is a table lookup.
 #pragma once
 #include "platform/types.h"
+#include "player/profile.h"
 
 namespace player {
 
@@ -64,13 +65,31 @@ struct PeriodToNoteTable {
 inline constexpr PeriodToNoteTable PeriodToNote;
 
 extern uint16_t FreqTable[kFreqTableSize];
+
+// ProTracker's pitch: period p plays at 3,546,895 / p Hz (the Amiga's PAL
+// clock), to the card's nearest step (two units of frequency control, bit 0
+// being ignored, at 44,100 frames a second): half a step is 3,546,895 x 512
+// / 44,100 / p samples a frame in 9-bit fractions, rounded, then doubled.
+// Worked out per tick rather than kept in a table, which BRONTILE.COM's
+// segment has no room for.
+inline uint16_t PalFreqOf(uint16_t period) {
+  constexpr uint32_t kPalHalfSteps = 1816010240u;  // 3,546,895 x 512
+  if (period == 0) return 0;
+  uint32_t divisor = 44100u * period;
+  uint32_t half = (kPalHalfSteps + divisor / 2) / divisor;
+  return half > 0x7FFF ? 0xFFFE : uint16_t(half * 2);
+}
+// ProTracker's volume 0..64 as a linear gain: 12-bit card levels, 6.02 dB a
+// halving, volume 64 at the show's loudest level (0xDF8).
+extern const uint16_t LinearVolumeLevels[65];
 extern const uint16_t VolumeTable[64];
 extern const uint8_t SineTable[32];
 
 void BuildFreqTable();
 void ClearFreqTable();
 
-// GF1 level of a channel volume 0..63 at the current master volume.
+// GF1 level of a channel volume (0..63, or 0..64 in ProTracker's linear
+// law) at the current master volume.
 uint16_t VolumeLevel(uint16_t volume);
 
 // Note index 0..35 of a period; periods beyond the table's largest count as
@@ -82,6 +101,7 @@ inline uint16_t NoteOf(uint16_t period) {
 
 // Frequency control of a period; periods past the table hold the last entry.
 inline uint16_t FreqOf(uint16_t period) {
+  if (!profile.pitchFromShowClock) return PalFreqOf(period);
   if (period >= kFreqTableSize) period = kFreqTableSize - 1;
   return FreqTable[period];
 }

@@ -5,6 +5,7 @@
 #include "platform/ports.h"
 #include "player/card_access.h"
 #include "player/player_state.h"
+#include "player/protracker_sequencer.h"
 #include "player/row_sequencer.h"
 #include "player/tick_effects.h"
 #include "player/voice_update.h"
@@ -24,10 +25,37 @@ void ProgramPit(uint16_t divisor) {
 
 void SongTick() {
   tickClock.subTick = 0;
+  if (PlayingProTracker()) return proTrackerTick();
   if (--song.tickCountdown == 0)
     StartRow();
   else
     TickEffects();
+}
+
+// The show's player: a song tick at every carry of the 32-bit phase, which
+// advances by a whole-hertz step each interrupt, each interrupt one ms.
+bool ShowClockTick() {
+  ++tickClock.msCounter;
+  uint32_t before = tickClock.tickPhase;
+  tickClock.tickPhase += song.tickStep;
+  return tickClock.tickPhase < before;
+}
+
+// ProTracker's: a tick every 2.5 / tempo s, as the whole number of the
+// card's 44,100 Hz frames it holds (as libopenmpt and libxmp render
+// it), at the first interrupt at or after it: the phase counts PIT clocks x
+// 44,100. The millisecond counter counts milliseconds of the PIT's clock.
+bool ExactClockTick() {
+  tickClock.msPhase += uint32_t(kPlayingDivisor) * 1000u;
+  if (tickClock.msPhase >= kPitInputHz) {
+    tickClock.msPhase -= kPitInputHz;
+    ++tickClock.msCounter;
+  }
+  tickClock.tickPhase += uint32_t(kPlayingDivisor) * kCardFrameRate;
+  uint32_t tick = TickFrames(song.tempo) * kPitInputHz;
+  if (tickClock.tickPhase < tick) return false;
+  tickClock.tickPhase -= tick;
+  return true;
 }
 
 }  // namespace
@@ -43,7 +71,9 @@ void InstallTimer() {
   platform::SetInterruptVector(kTimerVector, platform::HandlerAddress(TimerInterrupt));
   ProgramPit(kPlayingDivisor);
   song.tickStep = kTickStep50Hz;
+  song.tempo = 125;
   tickClock.tickPhase = 0;
+  tickClock.msPhase = 0;
   tickClock.subTick = kSubTickAfterInstall;
   tickClock.msCounter = 0;
   platform::EnableInterrupts();
@@ -60,11 +90,8 @@ void RemoveTimer() {
 void TimerInterrupt() {
   platform::Out8(kPicCommandPort, kPicEndOfInterrupt);
   platform::EnableInterrupts();
-  ++tickClock.msCounter;
   ++tickClock.subTick;
-  uint32_t before = tickClock.tickPhase;
-  tickClock.tickPhase += song.tickStep;
-  if (tickClock.tickPhase < before)
+  if (profile.tempoInWholeHertz ? ShowClockTick() : ExactClockTick())
     SongTick();
   else if (tickClock.subTick == kRampDownSubTick)
     RampDownPass();

@@ -12,6 +12,10 @@ constexpr uint16_t kBiosPassOnPeriod = 55;
 constexpr uint16_t kSubTickAfterInstall = 20;
 constexpr uint16_t kRampDownSubTick = 4;
 constexpr uint16_t kSetUpSubTick = 5;
+// A ProTracker tick lasts 2.5 / tempo s: 110,250 / tempo of the card's
+// frames, cut to a whole frame.
+constexpr uint32_t kCardFrameRate = 44100;
+inline uint32_t TickFrames(uint16_t tempo) { return 110250u / tempo; }
 
 void InstallTimer();
 void RemoveTimer();

@@ -1,6 +1,7 @@
 #include "player/voice_update.h"
 
 #include "player/card_access.h"
+#include "player/profile.h"
 #include "player/tables.h"
 
 namespace player {
@@ -49,7 +50,85 @@ void SwapSample(ChannelState& channel) {
   Settle();
 }
 
+// The voice's whole card address, from its current location.
+uint32_t CardLocation() {
+  uint16_t high = ReadVoiceRegister16(gf1::kCurrentHigh);
+  uint16_t low = ReadVoiceRegister16(gf1::kCurrentLow);
+  return (uint32_t(high & 0x1FFF) << 7) | uint32_t((low >> 9) & 0x7F);
+}
+
+// ProTracker's note start: the play runs from where the sample's play
+// begins for its length, then the loop takes over, which the card makes at
+// once when the two end together, and else at the voice's first pass over
+// the end (one-shot loops, and a 9xx past the loop's end).
+void StartProTrackerNote(ChannelState& channel) {
+  WriteRegister8(gf1::kVoiceControl, kVoiceStop);
+  Settle();
+  uint32_t begin = channel.sampleStart + channel.startOffset;
+  SetLocation(gf1::kCurrentHigh, begin);
+  Settle();
+  uint32_t firstEnd = begin + channel.playLength;
+  uint32_t loopStart = channel.sampleStart + channel.loopStart;
+  SetLocation(gf1::kEndHigh, firstEnd);
+  SetLocation(gf1::kStartHigh, loopStart);
+  WriteRegister8(gf1::kVoiceControl, kVoiceStop);
+  channel.cardLoopStart = loopStart;
+  channel.lastLocation = begin;
+  channel.noteStarted = 1;
+  channel.pendingLoop = 0;
+  if (channel.voiceMode && firstEnd != channel.sampleStart + channel.loopEnd) {
+    channel.pendingLoop = 1;
+    channel.pendingStart = loopStart;
+    channel.pendingEnd = channel.sampleStart + channel.loopEnd;
+  }
+}
+
+// ProTracker's sample given without a note: the voice plays on, and the new
+// sample's loop (or silence, for a sample without one) takes over when the
+// voice passes its present end.
+void QueueProTrackerSample(ChannelState& channel) {
+  channel.pendingLoop = channel.voiceMode ? 1 : 2;
+  channel.pendingStart = channel.sampleStart + channel.loopStart;
+  channel.pendingEnd = channel.sampleStart + channel.loopEnd;
+  channel.lastLocation = CardLocation();
+}
+
+// A queued change, once the voice has stopped or wrapped since the last pass.
+void FollowProTrackerLoop(ChannelState& channel) {
+  bool stopped = (ReadRegister8(uint8_t(gf1::kVoiceControl + gf1::kReadSelect)) & gf1::kStopped) != 0;
+  uint32_t location = CardLocation();
+  if (!stopped && location >= channel.lastLocation) {
+    channel.lastLocation = location;
+    return;
+  }
+  if (channel.pendingLoop == 2) {
+    WriteRegister8(gf1::kVoiceControl, kVoiceStop);
+  } else {
+    SetLocation(gf1::kEndHigh, channel.pendingEnd);
+    SetLocation(gf1::kStartHigh, channel.pendingStart);
+    uint32_t length = channel.pendingEnd - channel.pendingStart;
+    uint32_t into = stopped || location < channel.cardLoopStart ? 0 : location - channel.cardLoopStart;
+    if (length != 0 && (stopped || location < channel.pendingStart || location >= channel.pendingEnd))
+      SetLocation(gf1::kCurrentHigh, channel.pendingStart + into % length);
+    // A voice that played a note and ended still runs on the Amiga (through
+    // the sample's idle word), so the new loop sounds; one that never played
+    // stays silent.
+    if (stopped && channel.noteStarted) WriteRegister8(gf1::kVoiceControl, gf1::kLoop);
+    channel.cardLoopStart = channel.pendingStart;
+  }
+  channel.pendingLoop = 0;
+}
+
 void Reposition(ChannelState& channel) {
+  if (PlayingProTracker()) {
+    if (channel.trigger == kTriggerNote) {
+      StartProTrackerNote(channel);
+      return;
+    }
+    if (channel.trigger == kTriggerSwap && channel.prevSampleNum != channel.sampleNum) QueueProTrackerSample(channel);
+    if (channel.pendingLoop) FollowProTrackerLoop(channel);
+    return;
+  }
   if (channel.trigger == kTriggerNote) {
     StartNote(channel);
   } else if (channel.trigger == kTriggerSwap) {
@@ -82,7 +161,8 @@ void ApplyVolume(const ChannelState& channel) {
 bool IsRestarting(const ChannelState& channel) {
   switch (channel.trigger) {
     case kTriggerNote: return true;
-    case kTriggerSwap: return channel.sampleNum != channel.prevSampleNum;
+    // ProTracker's voice plays on into a sample given without a note.
+    case kTriggerSwap: return !PlayingProTracker() && channel.sampleNum != channel.prevSampleNum;
     default: return channel.startOffset != 0;
   }
 }

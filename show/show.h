@@ -2,6 +2,7 @@
 // step with the song.
 #pragma once
 #include "platform/types.h"
+#include "show/show_steps.h"  // the timeline's steps and the marks that report them
 
 // The program: start-up, the main sequence, exit code 0.
 void ShowMain();
@@ -10,9 +11,3 @@ void ShowMain();
 void PrepareShow();
 void RunShow();
 void CloseShow();
-
-// Steps of the timeline, as the show reports them with platform::TraceMark
-// when each one has finished (position waits with the order and row read).
-enum ShowMark : uint16_t {
-  kMarkShowStep = 0x5300,  // + step number 1..19
-};

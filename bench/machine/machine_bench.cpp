@@ -48,7 +48,7 @@ void BM_SampleByteUpload(benchmark::State& state) {
   machine::Gf1 card;
   card.AttachTo(m);
   m.Run([&] {
-    const uint16_t base = card.BasePort();
+    const uint16_t base = gf1::kDefaultBasePort;
     platform::Out8(base + gf1::kRegisterSelect, gf1::kReset);
     platform::Out8(base + gf1::kDataHigh, gf1::kRun | gf1::kConverterOn);
     uint32_t address = 0;

@@ -11,8 +11,6 @@
 
 class ShowEvents {
  public:
-  static constexpr int kSteps = 19;
-
   // eventsPath may be empty: no file. Returns an error message, empty on success.
   std::string Open(const std::string& eventsPath);
   // "cannot write PATH: reason" once a write has failed, else empty.

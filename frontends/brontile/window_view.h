@@ -23,7 +23,6 @@ class WindowView {
   void Redraw();
   void ToggleFullscreen();
   void SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
-  uint32_t Id() const { return SDL_GetWindowID(window_); }
 
  private:
   WindowView(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}

@@ -41,7 +41,6 @@ class AudioRing {
     }
     for (size_t i = n; i < frames; ++i) out[2 * i] = out[2 * i + 1] = 0;
     tail_.store(tail + n, std::memory_order_release);
-    consumed_.fetch_add(frames, std::memory_order_relaxed);
     if (n < frames && started_.load(std::memory_order_relaxed)) underruns_.fetch_add(1, std::memory_order_relaxed);
     if (n > 0) started_.store(true, std::memory_order_relaxed);
     return n;
@@ -52,8 +51,6 @@ class AudioRing {
   // card's output of the producer and of the device.
   uint64_t Stored() const { return head_.load(std::memory_order_acquire); }
   uint64_t Taken() const { return tail_.load(std::memory_order_acquire); }
-  // Frames the device has taken, real or silent: the device's clock.
-  uint64_t Consumed() const { return consumed_.load(std::memory_order_relaxed); }
   uint64_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }
 
  private:
@@ -61,7 +58,6 @@ class AudioRing {
   size_t capacity_;
   std::atomic<size_t> head_{0};
   std::atomic<size_t> tail_{0};
-  std::atomic<uint64_t> consumed_{0};
   std::atomic<uint64_t> underruns_{0};
   std::atomic<bool> started_{false};
 };

@@ -1,6 +1,9 @@
 #include "frontends/common/block_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +15,22 @@
 
 namespace frontend {
 
+namespace {
+
+constexpr int64_t kReserveBytes = 4 << 20;
+
+// Where reserving ahead pays: ext4 allocates each block of a plain write on
+// its own. (tmpfs, on the contrary, fills a reserved page before it is
+// written, and the write costs more.)
+bool ReservingPays(int fd) {
+  struct stat file;
+  struct statfs system;
+  return fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && fstatfs(fd, &system) == 0 &&
+         system.f_type == EXT4_SUPER_MAGIC;
+}
+
+}  // namespace
+
 BlockFile::~BlockFile() { Close(); }
 
 std::string BlockFile::Create(const std::string& path) {
@@ -22,6 +41,8 @@ std::string BlockFile::Create(const std::string& path) {
   if (fd_ < 0) return why;
   buffer_.reserve(kBlockBytes);
   bufferAt_ = pos_ = length_ = onDisk_ = 0;
+  reserving_ = ReservingPays(fd_);
+  reserved_ = 0;
   return {};
 }
 
@@ -29,7 +50,18 @@ void BlockFile::Fail(int error) {
   if (failure_.empty()) failure_ = std::strerror(error);
 }
 
+// A reservation that fails (a full disk, say) ends reserving, what it got
+// kept until Close: the writes then meet the failure themselves, and
+// report it.
+void BlockFile::ReserveUpTo(int64_t end) {
+  while (reserving_ && reserved_ < end) {
+    if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, reserved_, kReserveBytes) != 0) reserving_ = false;
+    reserved_ += kReserveBytes;
+  }
+}
+
 bool BlockFile::Flush() {
+  ReserveUpTo(bufferAt_ + int64_t(buffer_.size()));
   const uint8_t* at = buffer_.data();
   size_t left = buffer_.size();
   int64_t offset = bufferAt_;
@@ -90,6 +122,12 @@ bool BlockFile::Overwrite(int64_t offset, const void* data, size_t bytes) {
 void BlockFile::Close() {
   if (fd_ < 0) return;
   Flush();
+  // Cutting the file to its own size frees the blocks reserved past it (a
+  // file that will not be cut keeps them; what it holds is whole).
+  struct stat file;
+  if (reserved_ > 0 && fstat(fd_, &file) == 0) ftruncate(fd_, file.st_size);
+  reserving_ = false;
+  reserved_ = 0;
   if (close(fd_) != 0) Fail(errno);
   fd_ = -1;
 }

@@ -1,6 +1,10 @@
 // A file written through a large buffer: writes at any position (a file
 // format's header is rewritten at the end), the disk seeing blocks of
-// 256 KiB, and the first failure kept with its reason.
+// 256 KiB, and the first failure kept with its reason. On ext4 the blocks
+// ahead of the writes are reserved 4 MiB at a time (the file's size left as
+// it is): the filesystem then allocates a few large pieces rather than each
+// block as its write comes, a sixth of the writes' cost. Close gives back
+// what was reserved past the end.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -44,6 +48,7 @@ class BlockFile {
  private:
   bool Flush();
   void Fail(int error);
+  void ReserveUpTo(int64_t end);
 
   int fd_ = -1;
   std::vector<uint8_t> buffer_;
@@ -51,6 +56,8 @@ class BlockFile {
   int64_t pos_ = 0;
   int64_t length_ = 0;
   int64_t onDisk_ = 0;
+  bool reserving_ = false;  // on ext4, until a reservation fails
+  int64_t reserved_ = 0;    // the bytes reserved from the file's start
   std::string failure_;
 };
 

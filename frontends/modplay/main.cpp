@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
                "describe the module (format, samples, the effects this player does not act on, the song's length "
                "as it plays it) and exit");
   app.add_flag("--force", options.force, "play a file the module check refuses, as the show's player would");
+  app.add_flag("--protracker", options.protracker,
+               "play as ProTracker 2.3 does (PAL pitch, linear volume, exact tempo, every effect it plays, "
+               "M!K!, 4CHN, FLT8 and xCHN too) rather than as the show's player");
   app.add_option("--start", options.startOrder, "start at this order entry, 0 to 127, and end at the list's end")
       ->check(CLI::Range(0, 127));
   app.add_option("--repeat", options.repeat, "play the order list this many times, 1 to 100")->check(CLI::Range(1, 100));

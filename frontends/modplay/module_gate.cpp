@@ -45,7 +45,9 @@ GateResult CheckModuleFile(const Options& options) {
     return result;
   }
   const std::vector<uint8_t>& bytes = head.bytes;
-  module_info::ModuleCheck check = module_info::CheckModule(bytes, head.fileSize);
+  const module_info::Playing playing =
+      options.protracker ? module_info::Playing::kProTracker : module_info::Playing::kShowPlayer;
+  module_info::ModuleCheck check = module_info::CheckModule(bytes, head.fileSize, playing);
   if (!check.layout) {
     if (options.force && !options.info) return result;
     std::fprintf(stderr, "modplay: %s: %s\n", Name(options).c_str(), check.refusal.c_str());
@@ -55,10 +57,10 @@ GateResult CheckModuleFile(const Options& options) {
   if (!check.warning.empty() && !options.quiet)
     std::fprintf(stderr, "modplay: %s: %s\n", Name(options).c_str(), check.warning.c_str());
   if (options.verbose && !options.info)
-    for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout)))
+    for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout, playing), playing))
       std::fprintf(stderr, "modplay: %s\n", line.c_str());
   if (options.info) {
-    for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout)))
+    for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout, playing), playing))
       std::printf("%s\n", line.c_str());
     std::printf("duration: %s as this player plays it\n", LengthText(LengthOf(options)).c_str());
     result.exitCode = std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitPlayed : kExitWriteFailed;

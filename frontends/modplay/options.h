@@ -19,6 +19,7 @@ struct Options {
   std::string tracePorts;
   bool info = false;                 // describe the module and exit
   bool force = false;                // play what the module check refuses, as the show's player would
+  bool protracker = false;           // play as ProTracker 2.3 does, not as the show's player
   int startOrder = 0;                // the order entry the song starts at
   int repeat = 1;                    // times the order list plays
   bool loop = false;                 // without end

@@ -14,6 +14,7 @@ std::string CommandTail(const ProgramRequest& request) {
   std::string tail;
   if (request.force) tail += " /F";
   if (request.markTicks) tail += " /T";
+  if (request.protracker) tail += " /X";
   if (request.startOrder) tail += " /O:" + std::to_string(request.startOrder);
   if (request.rounds != 1) tail += " /P:" + std::to_string(request.rounds);
   tail += " " + request.dosName;

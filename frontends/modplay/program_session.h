@@ -18,6 +18,7 @@ struct ProgramRequest {
   bool force = false;      // play what the module check refuses
   uint8_t startOrder = 0;  // the order entry the song starts at; it ends at the list's end
   uint8_t rounds = 1;      // times the order list plays; 0 without end
+  bool protracker = false; // ProTracker 2.3's way of playing (/X)
 };
 
 // The longest file name the program's command tail leaves room for.

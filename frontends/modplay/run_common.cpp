@@ -32,6 +32,7 @@ ProgramRequest RequestFor(const Options& options, const std::string& dosName) {
   request.stopAtMs = uint32_t(options.seconds * 1000.0 + 0.5);
   request.markTicks = options.ticks;
   request.force = options.force;
+  request.protracker = options.protracker;
   request.startOrder = uint8_t(options.startOrder);
   request.rounds = options.loop ? 0 : uint8_t(options.repeat);
   return request;

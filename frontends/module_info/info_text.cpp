@@ -30,10 +30,14 @@ std::string FormatName(const ModuleLayout& layout) {
   return layout.signature + ", " + channels + ", 31 samples";
 }
 
-std::vector<std::string> InfoLines(const ModuleLayout& layout, const std::vector<UnplayedEffect>& unplayed) {
+std::vector<std::string> InfoLines(const ModuleLayout& layout, const std::vector<UnplayedEffect>& unplayed,
+                                   Playing playing) {
   std::vector<std::string> lines;
   lines.push_back("title: " + Printable(layout.title));
   lines.push_back("format: " + FormatName(layout));
+  lines.push_back(playing == Playing::kProTracker
+                      ? "played: as ProTracker 2.3 plays it (--protracker)"
+                      : "played: as the show's player plays it (--protracker: as ProTracker 2.3 does)");
   lines.push_back("orders: " + std::to_string(layout.songLength) + ", patterns: " + std::to_string(layout.patternCount));
   lines.push_back("samples:");
   for (const SampleHeader& s : layout.samples)

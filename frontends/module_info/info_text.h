@@ -13,6 +13,8 @@ namespace module_info {
 // "M.K., 4 channels, 31 samples" or "15 samples (no signature), 4 channels".
 std::string FormatName(const ModuleLayout& layout);
 
-std::vector<std::string> InfoLines(const ModuleLayout& layout, const std::vector<UnplayedEffect>& unplayed);
+// The way of playing is told after the format.
+std::vector<std::string> InfoLines(const ModuleLayout& layout, const std::vector<UnplayedEffect>& unplayed,
+                                   Playing playing = Playing::kShowPlayer);
 
 }  // namespace module_info

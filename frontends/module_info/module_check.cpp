@@ -36,16 +36,19 @@ std::string Grouped(uint64_t value) {
   return digits;
 }
 
-ModuleCheck CheckModule(std::span<const uint8_t> bytes) { return CheckModule(bytes, bytes.size()); }
+ModuleCheck CheckModule(std::span<const uint8_t> bytes, Playing playing) {
+  return CheckModule(bytes, bytes.size(), playing);
+}
 
-ModuleCheck CheckModule(std::span<const uint8_t> head, uint64_t fileSize) {
+ModuleCheck CheckModule(std::span<const uint8_t> head, uint64_t fileSize, Playing playing) {
   ModuleCheck check;
   // The verdict reads at most the 31-sample header; short files are padded
   // with nothing, since it looks only at what the size says is there.
   uint8_t header[kHeader31Bytes] = {};
   std::copy_n(head.begin(), std::min<size_t>(head.size(), kHeader31Bytes), header);
   uint32_t size = fileSize > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(fileSize);
-  Verdict verdict = JudgeModule(header, size);
+  Verdict verdict = JudgeModule(header, size,
+                                playing == Playing::kProTracker ? protracker::kAllSignatures : protracker::kShowSignatures);
   switch (verdict.kind) {
     case kVerdictEmpty: check.refusal = "empty file"; return check;
     case kVerdictHeaderCut:
@@ -59,7 +62,7 @@ ModuleCheck CheckModule(std::span<const uint8_t> head, uint64_t fileSize) {
   if (check.missingSampleBytes)
     check.warning = "the sample data is cut short: " + Grouped(check.missingSampleBytes) + " of " +
                     Grouped(verdict.sampleBytes) + " bytes are missing";
-  check.layout = ReadLayout(head, verdict.signature);
+  check.layout = ReadLayout(head, verdict.signature, playing);
   return check;
 }
 

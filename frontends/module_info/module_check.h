@@ -21,10 +21,10 @@ struct ModuleCheck {
 };
 
 // bytes: a whole file.
-ModuleCheck CheckModule(std::span<const uint8_t> bytes);
+ModuleCheck CheckModule(std::span<const uint8_t> bytes, Playing playing = Playing::kShowPlayer);
 // head: the first bytes of a file of fileSize bytes, at least its header and
 // patterns (or all of it), as ReadModuleHead reads them.
-ModuleCheck CheckModule(std::span<const uint8_t> head, uint64_t fileSize);
+ModuleCheck CheckModule(std::span<const uint8_t> head, uint64_t fileSize, Playing playing = Playing::kShowPlayer);
 
 // 1084 as "1,084".
 std::string Grouped(uint64_t value);

@@ -17,7 +17,7 @@ std::string NameAt(const uint8_t* at, size_t size) {
 
 }  // namespace
 
-ModuleLayout ReadLayout(std::span<const uint8_t> bytes, const Signature* signature) {
+ModuleLayout ReadLayout(std::span<const uint8_t> bytes, const Signature* signature, Playing playing) {
   ModuleLayout layout;
   const uint8_t* b = bytes.data();
   const Layout& format = signature ? kLayout31 : kLayout15;
@@ -37,8 +37,8 @@ ModuleLayout ReadLayout(std::span<const uint8_t> bytes, const Signature* signatu
     sample.length = uint32_t(BigEndianWord(h + kSampleWords)) * 2;
     sample.finetune = SignedFinetune(h[kSampleFinetune]);
     sample.volume = h[kSampleVolume];
-    // The 31-sample layout stores the loop in words, the 15-sample one as the show's player reads it, in bytes.
-    uint32_t scale = signature ? 2 : 1;
+    // The loop is stored in words; the show's player reads the 15-sample layout's in bytes.
+    uint32_t scale = signature || playing == Playing::kProTracker ? 2 : 1;
     sample.loopStart = BigEndianWord(h + kSampleLoopStart) * scale;
     sample.loopLength = BigEndianWord(h + kSampleLoopLength) * scale;
     layout.samples.push_back(sample);

@@ -11,6 +11,10 @@
 
 namespace module_info {
 
+// The two ways modplay plays a module: as the show's player, or as
+// ProTracker 2.3 (--protracker).
+enum class Playing { kShowPlayer, kProTracker };
+
 struct SampleHeader {
   int number = 0;  // 1-based
   std::string name;
@@ -37,7 +41,8 @@ struct ModuleLayout {
 
 // Reads the layout of bytes that JudgeModule found a module of: signature
 // is the one it found, or none for the 15-sample layout.
-ModuleLayout ReadLayout(std::span<const uint8_t> bytes, const protracker::Signature* signature);
+ModuleLayout ReadLayout(std::span<const uint8_t> bytes, const protracker::Signature* signature,
+                        Playing playing = Playing::kShowPlayer);
 
 // One pattern cell as the player decodes it: channel c of row r of the
 // pattern an order entry names; an empty cell past the bytes' end.

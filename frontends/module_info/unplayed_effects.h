@@ -17,6 +17,7 @@ struct UnplayedEffect {
   std::string consequence;  // "the song is shorter than in ProTracker"
 };
 
-std::vector<UnplayedEffect> UnplayedEffects(std::span<const uint8_t> bytes, const ModuleLayout& layout);
+std::vector<UnplayedEffect> UnplayedEffects(std::span<const uint8_t> bytes, const ModuleLayout& layout,
+                                            Playing playing = Playing::kShowPlayer);
 
 }  // namespace module_info

@@ -160,7 +160,6 @@ class Machine {
     return true;
   }
   void PassWithChecks(Clocks cost);
-  bool InterruptsEnabled() const { return contexts_.back().interruptsEnabled; }
   void SetInterruptsEnabled(bool on);
   platform::FarPtr RegisterHandler(std::function<void()> handler, uint16_t segment, uint16_t offset);
   platform::FarPtr HandlerAddress(void (*handler)());

@@ -23,9 +23,6 @@ class Pic : public PortDevice {
   // The processor's acknowledge: the request moves to in-service; returns its vector.
   uint8_t Acknowledge();
 
-  uint8_t InService() const { return isr_; }
-  uint8_t Requested() const { return irr_; }
-
  private:
   // The highest-priority pending IRQ, unless it or one above it is in service.
   int Deliverable() const {

@@ -22,14 +22,17 @@ struct CounterBounds {
 };
 
 // Frames until a count moving by `step` a frame reaches its bound, at least
-// one (a count already there reaches it in its next frame) and at most
-// UINT32_MAX (a step of 0 never gets there).
-inline uint32_t FramesToBound(uint32_t count, uint32_t step, uint8_t control, const CounterBounds& b) {
+// one (a count already there reaches it in its next frame), and at most
+// `limit` (a step of 0 never gets there). A bound beyond the limit costs no
+// division: a mixer's run is a few hundred frames at most.
+inline uint32_t FramesToBound(uint32_t count, uint32_t step, uint8_t control, const CounterBounds& b,
+                              uint32_t limit = std::numeric_limits<uint32_t>::max()) {
   const bool down = control & kDecreasing;
   if (down ? count <= b.lowReached : count >= b.high) return 1;
-  if (step == 0) return std::numeric_limits<uint32_t>::max();
+  if (step == 0) return limit;
   const uint64_t distance = down ? count - b.lowReached : b.high - count;
-  return uint32_t(std::min<uint64_t>((distance + step - 1) / step, std::numeric_limits<uint32_t>::max()));
+  if (distance > uint64_t(step) * (limit - 1)) return limit;
+  return uint32_t((distance + step - 1) / step);
 }
 
 // Moves the count on by `frames` steps, at most up to its bound (where

@@ -73,43 +73,43 @@ void Gf1::MixBlock(uint32_t frames) {
     std::fill_n(mutedRight_.begin(), frames, 0);
   }
   const bool running = reset_ & kRun;
-  gf1::Voice::Constant constant;
+  // The still voices' sum is kept in locals rather than in a record the
+  // moving voices' calls could reach, so that it stays in registers.
+  int32_t stillLeft = 0, stillRight = 0;
   if (running && still_.known) {
-    constant = still_.output;
+    stillLeft = still_.output.left;
+    stillRight = still_.output.right;
   } else if (running) {
     bool allStill = true;
     uint32_t low = ~0u, high = 0;
     for (uint32_t v = 0; v < activeVoices_; ++v) {
       gf1::Voice& voice = voices_[v];
       StillVoice& still = stillVoice_[v];
+      const bool muted = mutedVoices_ >> v & 1;
       if (voice.Still()) {
         if (still.memoryWrites != memoryWrites_) {
           still = {memoryWrites_, {}, ~0u, 0};
           voice.AddStillOutput(memory_.data(), still.output);
           voice.WidenStillReads(still.readLow, still.readHigh);
         }
-        if (!(mutedVoices_ >> v & 1)) {
-          constant.left += still.output.left;
-          constant.right += still.output.right;
+        if (!muted) {
+          stillLeft += still.output.left;
+          stillRight += still.output.right;
         }
         low = std::min(low, still.readLow);
         high = std::max(high, still.readHigh);
       } else {
         allStill = false;
         still.memoryWrites = kUnknown;
-        if (mutedVoices_ >> v & 1) {
-          gf1::Voice::Constant unheard;
-          voice.Mix(memory_.data(), mutedLeft_.data(), mutedRight_.data(), frames, unheard);
-        } else {
-          voice.Mix(memory_.data(), left_.data(), right_.data(), frames, constant);
-        }
+        voice.Mix(memory_.data(), muted ? mutedLeft_.data() : left_.data(), muted ? mutedRight_.data() : right_.data(),
+                  frames);
       }
     }
-    if (allStill) still_ = {true, constant, low, high};
+    if (allStill) still_ = {true, {stillLeft, stillRight}, low, high};
   }
   const bool audible = running && (reset_ & kConverterOn) && !(mixControl_ & kLineOutOff);
   if (audible) {
-    gf1::RenderOutput(left_.data(), right_.data(), constant.left, constant.right, frames, out_.data() + 2 * pending_);
+    gf1::RenderOutput(left_.data(), right_.data(), stillLeft, stillRight, frames, out_.data() + 2 * pending_);
   } else {
     std::fill_n(out_.begin() + 2 * pending_, 2 * frames, int16_t(0));
   }

@@ -58,8 +58,6 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   // them (the voices still play).
   void SetSink(AudioSink* sink) { sink_ = sink; }
 
-  uint16_t BasePort() const { return base_; }
-  uint32_t ActiveVoices() const { return activeVoices_; }
   // Output rate in frames a second, rounded to the nearest Hz.
   uint32_t OutputRate() const;
   uint64_t FramesRendered() const { return framesRendered_; }

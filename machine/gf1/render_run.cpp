@@ -167,26 +167,44 @@ bool HostRuns(Run8Kernel kernel) {
   }
 }
 
-void RenderRun8With(Run8Kernel kernel, const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames,
-                    int32_t gainLeft, int32_t gainRight, int32_t* left, int32_t* right) {
+namespace {
+
+using Run8Function = void (*)(const uint8_t*, uint32_t, int32_t, uint32_t, int32_t, int32_t, int32_t*, int32_t*);
+
+Run8Function Run8For(Run8Kernel kernel) {
   switch (kernel) {
 #ifdef BRONTILE_BYTE_WINDOW
-    case Run8Kernel::kWindow16:
-      return RenderRun8Window16(memory, position, step, frames, gainLeft, gainRight, left, right);
-    case Run8Kernel::kWindow8: return RenderRun8Window(memory, position, step, frames, gainLeft, gainRight, left, right);
+    case Run8Kernel::kWindow16: return RenderRun8Window16;
+    case Run8Kernel::kWindow8: return RenderRun8Window;
 #endif
-    default: return RenderRun8Lanes(memory, position, step, frames, gainLeft, gainRight, left, right);
+    default: return RenderRun8Lanes;
   }
+}
+
+// The fastest windowed kernel the host runs, chosen once at start-up rather
+// than at every run.
+Run8Function FastestWindow() {
+#ifdef BRONTILE_BYTE_WINDOW
+  __builtin_cpu_init();  // this may run before the feature table's own initialiser
+#endif
+  return Run8For(HostRuns(Run8Kernel::kWindow16)  ? Run8Kernel::kWindow16
+                 : HostRuns(Run8Kernel::kWindow8) ? Run8Kernel::kWindow8
+                                                  : Run8Kernel::kLanes);
+}
+
+const Run8Function kFastestWindow = FastestWindow();
+
+}  // namespace
+
+void RenderRun8With(Run8Kernel kernel, const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames,
+                    int32_t gainLeft, int32_t gainRight, int32_t* left, int32_t* right) {
+  Run8For(kernel)(memory, position, step, frames, gainLeft, gainRight, left, right);
 }
 
 void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
                 int32_t gainRight, int32_t* left, int32_t* right) {
-  static const Run8Kernel window = HostRuns(Run8Kernel::kWindow16)  ? Run8Kernel::kWindow16
-                                   : HostRuns(Run8Kernel::kWindow8) ? Run8Kernel::kWindow8
-                                                                    : Run8Kernel::kLanes;
   const bool forward = step > 0 && step <= int32_t(kWindowStep);
-  RenderRun8With(forward ? window : Run8Kernel::kLanes, memory, position, step, frames, gainLeft, gainRight, left,
-                 right);
+  (forward ? kFastestWindow : RenderRun8Lanes)(memory, position, step, frames, gainLeft, gainRight, left, right);
 }
 
 namespace {
@@ -195,15 +213,21 @@ int32_t Saturate(int32_t x) { return x < -32768 ? -32768 : x > 32767 ? 32767 : x
 
 }  // namespace
 
-// Eight frames at a time, each left and right pair packed into one 32-bit
-// lane, which in memory is the interleaved pair.
-BRONTILE_VECTOR_CLONES
+// Sixteen frames at a time, each left and right pair packed into one 32-bit
+// lane, which in memory is the interleaved pair: one AVX-512 register, or
+// two of AVX2.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 void RenderOutput(const int32_t* left, const int32_t* right, int32_t constantLeft, int32_t constantRight,
                   uint32_t frames, int16_t* out) {
+  constexpr uint32_t kWide = 16;
+  typedef int32_t Wide __attribute__((vector_size(4 * kWide)));
+  typedef uint32_t UWide __attribute__((vector_size(4 * kWide)));
   const int32_t roundLeft = constantLeft + 128, roundRight = constantRight + 128;
   uint32_t i = 0;
-  for (; i + kGroup <= frames; i += kGroup) {
-    Lanes l, r;
+  for (; i + kWide <= frames; i += kWide) {
+    Wide l, r;
     std::memcpy(&l, left + i, sizeof l);
     std::memcpy(&r, right + i, sizeof r);
     l = (l + roundLeft) >> 8;
@@ -212,7 +236,7 @@ void RenderOutput(const int32_t* left, const int32_t* right, int32_t constantLef
     l = l > 32767 ? 32767 : l;
     r = r < -32768 ? -32768 : r;
     r = r > 32767 ? 32767 : r;
-    ULanes pairs = (ULanes(l) & 0xFFFF) | (ULanes(r) << 16);
+    UWide pairs = (UWide(l) & 0xFFFF) | (UWide(r) << 16);
     std::memcpy(out + 2 * i, &pairs, sizeof pairs);
   }
   for (; i < frames; ++i) {

@@ -68,19 +68,14 @@ uint16_t Voice::Read(uint8_t reg) const {
 // end (or start) location or where a ramp may reach its bound. Each run is at
 // least one frame, so a voice with inverted or empty bounds still makes
 // progress.
-void Voice::Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames, Constant& constant) {
-  const uint32_t blockFrames = frames;
+void Voice::Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames) {
   while (frames > 0) {
-    if (Still()) {
-      if (frames == blockFrames) {
-        AddStillOutput(memory, constant);
-      } else {  // stopped inside the block: only its last frames have it
-        Constant add;
-        AddStillOutput(memory, add);
-        for (uint32_t i = 0; i < frames; ++i) {
-          left[i] += add.left;
-          right[i] += add.right;
-        }
+    if (Still()) {  // stopped inside the block: its last frames have its still output
+      Constant add;
+      AddStillOutput(memory, add);
+      for (uint32_t i = 0; i < frames; ++i) {
+        left[i] += add.left;
+        right[i] += add.right;
       }
       return;
     }
@@ -88,8 +83,8 @@ void Voice::Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t f
     const bool ramping = Ramping();
     const uint32_t increment = ramping ? RampIncrement() : 0;
     uint32_t run = std::min(frames, kMaxRun);
-    if (step != 0) run = std::min(run, FramesToBound(position_, step, control_, WaveBounds()));
-    if (ramping) run = std::min(run, FramesToBound(volume_, increment, volumeControl_, RampBounds()));
+    if (step != 0) run = FramesToBound(position_, step, control_, WaveBounds(), run);
+    if (ramping) run = FramesToBound(volume_, increment, volumeControl_, RampBounds(), run);
     const int32_t signedStep = (control_ & kDecreasing) ? -int32_t(step) : int32_t(step);
     if (increment != 0 || (control_ & kSixteenBit)) {
       int32_t volumeStep = (volumeControl_ & kDecreasing) ? -int32_t(increment) : int32_t(increment);

@@ -35,11 +35,11 @@ class Voice {
   };
 
   // Adds `frames` frames of this voice to the left and right accumulators
-  // (in 1/256 of an output unit) and moves the voice on by as many frames.
-  // A voice that stands still from the block's first frame adds its output
-  // to `constant` instead, for the caller to add to every frame. The
+  // (in 1/256 of an output unit) and moves the voice on by as many frames;
+  // once it stands still, its still output goes into each frame left. (A
+  // caller adds a voice that is still from the start as a constant.) The
   // accumulators need kRunPadding frames of room past the last frame.
-  void Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames, Constant& constant);
+  void Mix(const uint8_t* memory, int32_t* left, int32_t* right, uint32_t frames);
 
   // Neither moving nor ramping: the same output frame after frame until a
   // register is written.

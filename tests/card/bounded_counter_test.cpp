@@ -66,6 +66,15 @@ TEST(BoundedCounter, FramesToTheBoundAreAtLeastOne) {
   EXPECT_EQ(FramesToBound(100, 30, kDecreasing, kSpan), 1u);
   EXPECT_EQ(FramesToBound(190, 40, kDecreasing, {150, 100, 200}), 1u);
   EXPECT_EQ(FramesToBound(191, 40, kDecreasing, {150, 100, 200}), 2u);
+  // Within a limit: the bound's frames when it comes first, else the limit.
+  EXPECT_EQ(FramesToBound(100, 30, 0, kSpan, 4), 4u) << "reached in the limit's last frame";
+  EXPECT_EQ(FramesToBound(100, 30, 0, kSpan, 3), 3u);
+  EXPECT_EQ(FramesToBound(100, 30, 0, kSpan, 5), 4u);
+  EXPECT_EQ(FramesToBound(110, 30, 0, kSpan, 4), 3u) << "exactly three steps away";
+  EXPECT_EQ(FramesToBound(100, 0, 0, kSpan, 256), 256u);
+  EXPECT_EQ(FramesToBound(200, 30, 0, kSpan, 256), 1u) << "already there";
+  EXPECT_EQ(FramesToBound(200, 30, kDecreasing, kSpan, 3), 3u);
+  EXPECT_EQ(FramesToBound(0, 0xFFFFFFFFu, 0, {0, 0, 0xFFFFFFFFu}, 0xFFFFFFFFu), 1u) << "no overflow at the widest";
 }
 
 }  // namespace

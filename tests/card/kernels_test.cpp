@@ -1,5 +1,7 @@
 // The mixer's 8-bit kernels: each one the host runs gives the sums of the
-// portable one, bit for bit, at the edges of its groups and of memory.
+// portable one, bit for bit, at the edges of its groups and of memory. The
+// output stage: rounding and saturation, worked by hand, in its wide part
+// and in its tail.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -51,6 +53,38 @@ TEST(MixKernels, EveryKernelTheHostRunsAddsWhatThePortableOneAdds) {
       EXPECT_EQ(right, wantRight) << "kernel " << int(kernel) << " step " << c.step << " frames " << c.frames;
     }
   }
+}
+
+// Sums in 1/256 of a unit, rounded half up and held to 16 bits: each case at
+// frames i and i + 10 of 19, so in the sixteen-frame part and in the tail.
+TEST(MixKernels, TheOutputRoundsEachSumAndSaturatesAtSixteenBits) {
+  struct Case {
+    int32_t sum;
+    int16_t left;   // with the block's constant of 256, one unit more
+    int16_t right;  // with none
+  };
+  const Case cases[] = {
+      {0, 1, 0},
+      {127, 1, 0},
+      {128, 2, 1},
+      {-128, 1, 0},
+      {-129, 0, -1},
+      {8388352, 32767, 32767},      // 32,767.5 down to 32,767 (with the constant, held there)
+      {8388480, 32767, 32767},      // 32,768 held at 32,767
+      {-8388608, -32767, -32768},   // -32,767.5 down to -32,768
+      {-8388737, -32768, -32768},   // -32,769 held at -32,768
+      {2000000000, 32767, 32767},
+  };
+  constexpr uint32_t kFrames = 19;
+  std::vector<int32_t> sums(kFrames);
+  for (uint32_t i = 0; i < kFrames; ++i) sums[i] = cases[i % 10].sum;
+  std::vector<int16_t> out(2 * kFrames + 2, 0x5555);
+  RenderOutput(sums.data(), sums.data(), 256, 0, kFrames, out.data());
+  for (uint32_t i = 0; i < kFrames; ++i) {
+    EXPECT_EQ(out[2 * i], cases[i % 10].left) << "frame " << i << ", sum " << sums[i];
+    EXPECT_EQ(out[2 * i + 1], cases[i % 10].right) << "frame " << i << ", sum " << sums[i];
+  }
+  EXPECT_EQ(out[2 * kFrames], 0x5555) << "nothing written past the last frame";
 }
 
 }  // namespace

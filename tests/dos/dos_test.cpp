@@ -353,8 +353,8 @@ TEST_F(DosBox, ModplayRefusesWhatItCannotPlay) {
   }
   struct Case { const char* command; int exitCode; const char* says; const char* hostFile; };
   const Case cases[] = {
-      {"MODPLAY", 4, "MODPLAY: usage: MODPLAY [/F] [/T] [/R] [/O:ORDER] [/P:ROUNDS] FILE.MOD [SECONDS]\n", nullptr},
-      {"MODPLAY SINE.MOD 0", 4, "MODPLAY: usage: MODPLAY [/F] [/T] [/R] [/O:ORDER] [/P:ROUNDS] FILE.MOD [SECONDS]\n", nullptr},
+      {"MODPLAY", 4, "MODPLAY: usage: MODPLAY [/F] [/T] [/R] [/X] [/O:ORDER] [/P:ROUNDS] FILE.MOD [SECONDS]\n", nullptr},
+      {"MODPLAY SINE.MOD 0", 4, "MODPLAY: usage: MODPLAY [/F] [/T] [/R] [/X] [/O:ORDER] [/P:ROUNDS] FILE.MOD [SECONDS]\n", nullptr},
       {"MODPLAY ABSENT.MOD 1", 1, "MODPLAY: cannot open ABSENT.MOD\n", nullptr},
       {"MODPLAY JUNK.MOD 1", 7, "MODPLAY: not a module this player plays: JUNK.MOD\n", "JUNK.MOD"},
       {"MODPLAY EMPTY.MOD 1", 7, "MODPLAY: empty file: EMPTY.MOD\n", "EMPTY.MOD"},

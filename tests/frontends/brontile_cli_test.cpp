@@ -260,6 +260,20 @@ TEST_F(BrontileCli, HelpAndVersionFailOnAFailedWrite) {
   }
 }
 
+// Without the song the show waits for its first song position for ever: a
+// headless run gives up at its time limit and names the step it stood at,
+// the wait for order 2, as the events log numbers it.
+TEST_F(BrontileCli, TheTimeLimitNamesTheStepTheShowWaitsAt) {
+  fs::remove(Path("brontile.mod"));
+  Outcome o = Headless({"--record", "rec", "--time-limit", "20"});
+  EXPECT_EQ(o.exitCode, 124) << o.err;
+  EXPECT_NE(o.err.find("gave up after 20 s of emulated time at step 8 (wait for order 2)"), std::string::npos) << o.err;
+  std::istringstream events(Bytes("rec/events.tsv"));
+  std::string line, last;
+  while (std::getline(events, line)) last = line;
+  EXPECT_EQ(last.substr(last.find('\t')), "\t7\t\t") << "the last step finished: the palette of scene 1";
+}
+
 // The port trace on standard output with "-"; with standard output closed,
 // the trace file must not take its place and the program's text with it.
 TEST_F(BrontileCli, TheTraceGoesToStandardOutputOrItsOwnFileOnly) {

@@ -238,6 +238,31 @@ TEST_F(ModplayCli, AFullDiskStopsTheRender) {
   EXPECT_EQ(wav.riffBytes, wav.fileBytes - 8);
 }
 
+// On ext4 the WAV file's blocks are reserved ahead of its writes; the file
+// keeps none past its end, whether the render ends or the disk fills.
+TEST_F(ModplayCli, OnExt4AWavFileKeepsNoBlockPastItsEnd) {
+  struct Case {
+    int diskMegabytes;
+    const char* seconds;
+    int exitCode;
+  };
+  for (const Case& c : {Case{16, "10", 0}, Case{2, "60", 5}}) {
+    frontend_test::Ext4Disk disk(c.diskMegabytes);
+    if (!disk.Mounted()) GTEST_SKIP() << "no ext4 file system can be made and mounted here";
+    const std::string wav = disk.Path() + "/out.wav";
+    Outcome o = Modplay({"song.mod", "--seconds", c.seconds, "--wav", wav});
+    EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
+    struct stat file {};
+    ASSERT_EQ(stat(wav.c_str(), &file), 0);
+    EXPECT_GT(file.st_size, 1 << 20) << c.seconds;
+    EXPECT_LE(uint64_t(file.st_blocks) * 512, (uint64_t(file.st_size) + 4095) / 4096 * 4096)
+        << c.seconds << " s on " << c.diskMegabytes << " MB: blocks held past the end";
+    frontend_test::WavSizes sizes = frontend_test::ReadWavSizes(wav);
+    EXPECT_EQ(sizes.dataBytes, sizes.fileBytes - 44) << c.seconds;
+    EXPECT_EQ(sizes.riffBytes, sizes.fileBytes - 8) << c.seconds;
+  }
+}
+
 TEST_F(ModplayCli, SignalsEndTheRenderWithACompleteWavFile) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
     const std::string wav = Path("long.wav");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -125,6 +126,18 @@ SmallDisk::SmallDisk() {
 
 SmallDisk::~SmallDisk() {
   if (mounted_) umount2(folder_.Path().c_str(), MNT_DETACH);
+}
+
+Ext4Disk::Ext4Disk(int megabytes) {
+  const std::string image = image_.Path() + "/disk.img";
+  std::ofstream(image).close();
+  std::filesystem::resize_file(image, uintmax_t(megabytes) << 20);
+  mounted_ = std::system(("mkfs.ext4 -q -F -b 4096 -O ^has_journal " + image + " >/dev/null 2>&1").c_str()) == 0 &&
+             std::system(("mount -o loop " + image + " " + Path() + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+Ext4Disk::~Ext4Disk() {
+  if (mounted_) umount2(Path().c_str(), MNT_DETACH);
 }
 
 WavSizes ReadWavSizes(const std::string& path) {

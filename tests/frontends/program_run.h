@@ -63,6 +63,20 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
+// An ext4 file system of its own, of 4 KiB blocks, on a loop device in a
+// temporary folder, where mkfs.ext4 and loop mounts are at hand.
+class Ext4Disk {
+ public:
+  explicit Ext4Disk(int megabytes);
+  ~Ext4Disk();
+  bool Mounted() const { return mounted_; }
+  const std::string& Path() const { return mountPoint_.Path(); }
+
+ private:
+  TempFolder image_, mountPoint_;
+  bool mounted_ = false;
+};
+
 // The sizes a WAV file's header gives, against the file's own size.
 struct WavSizes {
   uint64_t fileBytes = 0;

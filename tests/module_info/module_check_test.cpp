@@ -80,6 +80,7 @@ TEST(ModuleInfo, DescribesTheModuleAndTheEffectsThisPlayerPassesOver) {
   std::vector<std::string> expected = {
       "title: test song",
       "format: 6CHN, 6 channels, 31 samples",
+      "played: as the show's player plays it (--protracker: as ProTracker 2.3 does)",
       "orders: 3, patterns: 3",
       "samples:",
       "   1                          length   4,000  loop 200+1,800        volume 48  finetune -2",

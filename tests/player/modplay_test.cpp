@@ -214,6 +214,7 @@ TEST_F(Modplay, InfoTellsTheModuleTheEffectsThisPlayerIgnoresAndHowLongItPlays) 
   std::vector<std::string> expected = {
       "title: test song",
       "format: M.K., 4 channels, 31 samples",
+      "played: as the show's player plays it (--protracker: as ProTracker 2.3 does)",
       "orders: 1, patterns: 2",
       "samples:",
       "   1                          length     256  loop 0+256            volume 64  finetune +0",
