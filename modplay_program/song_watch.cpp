@@ -54,13 +54,12 @@ void KeepRowStart(uint32_t ms, uint8_t order, uint8_t row) {
 
 void MarkTick(uint32_t ms) {
   platform::TraceMark(kMarkTick, uint16_t(ms), player::module.channelCount);
-  const uint8_t* pans = player::PanTable[player::module.channelCount / 2 - 2];
   for (uint16_t c = 0; c < player::module.channelCount; ++c) {
     const player::ChannelState& ch = player::channels[c];
     // ProTracker's way: the period the card plays this tick.
     platform::TraceMark(uint16_t(kMarkChannel + c), player::PlayingProTracker() ? ch.outPeriod : ch.period,
                         ch.freqControl);
-    platform::TraceMark(uint16_t(kMarkVolume + c), ch.volume, pans[c]);
+    platform::TraceMark(uint16_t(kMarkVolume + c), ch.volume, player::InitialPan(uint8_t(c)));
   }
 }
 

@@ -28,7 +28,7 @@ onmessage = async (e) => {
   said.length = 0;
   const began = performance.now();
   M.FS.writeFile(`/drop/${m.name}`, m.bytes);
-  M.ccall('web_measure_module', null, ['string'], [m.name]);
+  M.ccall('web_measure_module', null, ['string', 'number'], [m.name, m.protracker ? 1 : 0]);
   M.FS.unlink(`/drop/${m.name}`);
   postMessage({ id: m.id, lengthMs: M._web_measured_ms(), exitCode: M._web_measured_exit(), said: said.join(' '),
                 tookMs: performance.now() - began });

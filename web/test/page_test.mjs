@@ -11,7 +11,8 @@
 // in the module check's or modplay's words while what plays goes on; a
 // module dropped on the page plays as `modplay -o` plays it, sample for
 // sample, under a picture of the card's voices that follows modplay
-// --ticks, with its title, time, order, row and length. Every line of the
+// --ticks, with its title, time, order, row and length, and with the
+// page's switch on as `modplay --protracker` plays it. Every line of the
 // page fits a 1366 x 768 laptop and a phone held either way, whole, with
 // controls of touch size; full screen fills the screen at 4:3. Prints the
 // wasm's size, the load time, the A/V offset, the sound's underruns and the
@@ -55,17 +56,25 @@ const changes = fs.readFileSync(path.join(work, 'changes.txt'), 'utf8').trim().s
 const moduleFile = path.join(args.data, 'brontile.mod');
 const module = fs.readFileSync(moduleFile);
 const ownTitle = module.subarray(0, 20).toString('latin1').replace(/\0.*$/s, '').trim();
-execFileSync(args.modplay, ['-q', moduleFile, '-o', path.join(work, 'module.wav')]);
-const modplaySound = wavSamples(fs.readFileSync(path.join(work, 'module.wav')));
-// Each tick: ms, then period, frequency control and volume of every channel.
-const ticks = ['-q', '--ticks', moduleFile, '-o', path.join(work, 'ticks.wav')];
-const modplayTicks = new Map(execFileSync(args.modplay, ticks, { maxBuffer: 1 << 26 }).toString()
-  .trim().split('\n').map((l) => l.split(' ').map(Number)).map(([ms, ...v]) => [ms, v]));
+// modplay's render and ticks of the module, as the show's player plays it and as ProTracker 2.3 does.
+function modplayWay(extra, name) {
+  execFileSync(args.modplay, ['-q', ...extra, moduleFile, '-o', path.join(work, `${name}.wav`)]);
+  const ticks = execFileSync(args.modplay, ['-q', ...extra, '--ticks', moduleFile, '-o', path.join(work, `${name}-ticks.wav`)],
+                             { maxBuffer: 1 << 26 }).toString();
+  // Each tick: ms, then period, frequency control and volume of every channel.
+  return { sound: wavSamples(fs.readFileSync(path.join(work, `${name}.wav`))),
+           ticks: new Map(ticks.trim().split('\n').map((l) => l.split(' ').map(Number)).map(([ms, ...v]) => [ms, v])) };
+}
+const ways = [
+  // The player's pan of each of a six-channel module's voices (0 left to 15
+  // right): the card's near-centre table, or ProTracker's left, right, right, left.
+  { name: "the show's player", switched: false, modplay: modplayWay([], 'module'), pans: [6, 6, 8, 8, 8, 6], says: '' },
+  { name: 'ProTracker 2.3', switched: true, modplay: modplayWay(['--protracker'], 'protracker'), pans: [0, 15, 15, 0, 0, 15],
+    says: ' as ProTracker 2.3 plays it' },
+];
 const info = execFileSync(args.modplay, ['--info', moduleFile]).toString();
 const [, infoMinutes, infoSeconds] = info.match(/^duration: (\d+):(\d+)\.\d+ /m);
 const infoMs = Number(info.match(/^duration: \d+:(\d+\.\d+) /m)[1]) * 1000 + Number(infoMinutes) * 60000;
-// The player's pan of each of a six-channel module's voices (left 6, right 8 of 0 to 15).
-const kSixChannelPans = [6, 6, 8, 8, 8, 6];
 
 // An 8-channel module of 256 empty patterns: more memory than DOS has, which only the player can tell.
 const greedy = Buffer.alloc(1084 + 256 * 64 * 8 * 4);
@@ -354,12 +363,13 @@ try {
   await page.close();
 
   // --- a module dropped on the page: modplay's sound, the voices, the place ------------
-  {
+  for (const way of ways) {
     // 44,100 Hz, the card's rate: the worklet plays the card's samples themselves.
     const page = await openPage('?rate=44100');
     await page.evaluate((s) => window.brontile.keepTap(s), kSameSeconds + 0.5);
     await page.click('#start');  // the visitor's click lets the page play sound
     await page.waitForFunction(() => window.brontile.state === 'playing');
+    if (way.switched) await page.click('#protracker-switch');
     await dropFile(page, 'dropped song.mod', module);
     await page.waitForFunction(() => window.brontile.mode === 'module' && window.brontile.state === 'playing', null,
                                { timeout: 10000 });
@@ -372,36 +382,18 @@ try {
       if (i % 5 === 4) voiceChecks.push(await page.evaluate(() => window.brontile.voices()));
     }
     const moduleTextChanges = await fromPage(page, 'textChanges'), watchSeconds = (Date.now() - watchStart) / 1000;
-    const shown = [...positions].filter((p) => /^order \d{3} of \d+, row \d{2}$/.test(p));
-    const { moduleLengthMs, lengthPassMs } = await page.evaluate(() => window.brontile);
-    check(Math.abs(moduleLengthMs - infoMs) <= 1, "the dropped module's length is modplay --info's",
-          `${moduleLengthMs.toFixed(1)} ms against ${infoMs} ms; the pass took ${lengthPassMs.toFixed(0)} ms in the page's worker`);
-    const title = await page.textContent('#title');
-    const moduleTime = await page.textContent('#time');
-    check(shown.length >= 5 && (await status(page)).startsWith(`Playing ${ownTitle}.`) && title === ownTitle &&
-          /dropped song\.mod/.test(await page.textContent('#credits')) && moduleTime.startsWith('0:0') &&
-          moduleTime !== '0:00' && moduleTime.endsWith(` / ${Number(infoMinutes)}:${infoSeconds}`),
-          'a dropped module plays and shows its title, time, order and row',
-          `${title} | ${moduleTime} | ${[...positions].slice(0, 3).join(' | ')}`);
-    check(moduleTextChanges <= 6.5 * watchSeconds, 'the words change at most a few times a second while a module plays',
-          `${moduleTextChanges} changes in ${watchSeconds.toFixed(1)} s`);
-    const beside = await page.evaluate(() => {
-      const t = document.getElementById('time').getBoundingClientRect(), p = document.getElementById('position').getBoundingClientRect();
-      return p.left >= t.right && p.top < t.bottom && p.bottom > t.top;
-    });
-    check(beside, 'the order and row stand beside the elapsed time');
     // The voices drawn are the channels modplay --ticks tells for the same tick.
     const voiceFaults = [];
     for (const { tickMs, voices } of voiceChecks) {
-      const expected = modplayTicks.get(tickMs);
+      const expected = way.modplay.ticks.get(tickMs);
       if (!expected) { voiceFaults.push(`no tick at ${tickMs} ms`); continue; }
       voices.forEach((v, c) => {
         const [period, freqControl, volume] = expected.slice(3 * c, 3 * c + 3);
-        if (v.period !== period || v.freqControl !== freqControl || v.volume !== volume || v.pan !== kSixChannelPans[c])
+        if (v.period !== period || v.freqControl !== freqControl || v.volume !== volume || v.pan !== way.pans[c])
           voiceFaults.push(`${tickMs} ms channel ${c + 1}: ${v.period} ${v.freqControl} ${v.volume} pan ${v.pan}, ` +
                            `modplay ${period} ${freqControl} ${volume}`);
       });
-      if (voices.length !== kSixChannelPans.length) voiceFaults.push(`${voices.length} voices at ${tickMs} ms`);
+      if (voices.length !== way.pans.length) voiceFaults.push(`${voices.length} voices at ${tickMs} ms`);
     }
     const lit = await page.evaluate(() => {
       const c = document.getElementById('screen'), d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -411,26 +403,47 @@ try {
     });
     check(voiceChecks.length === 4 && voiceFaults.length === 0 && lit > 0.01 && await fromPage(page, 'voiceDraws') > 20 &&
           await page.getByRole('img', { name: `The sound card's voices playing ${ownTitle}` }).count() === 1,
-          "the picture shows the card's voices as modplay --ticks tells them, with each voice's pan",
+          `the picture shows the card's voices as modplay --ticks tells them, with each voice's pan (${way.name})`,
           `${voiceFaults.slice(0, 3).join('; ')} | ${(100 * lit).toFixed(1)}% of the canvas lit, ` +
           `${await fromPage(page, 'voiceDraws')} pictures, notes ${voiceChecks.map((v) => v.voices.map((x) => x.note).join(' ')).join(' | ')}`);
-    const notes = await page.evaluate(() => [856, 808, 508, 428, 214, 113, 0].map((p) => window.brontile.noteName(p)));
-    check(notes.join(' ') === 'C-1 C#1 A-1 C-2 C-3 B-3 ---', "the voices' notes are named as a tracker names them", notes.join(' '));
-    await screenshot(page, 'module-1366x768');
-    // Details open while a module plays: still all within the window.
-    await page.click('summary');
-    await page.waitForTimeout(200);
-    await layoutFits(page, 'a 1366 x 768 laptop with the Details of a module open');
+    check((await status(page)).startsWith(`Playing ${ownTitle}${way.says}.`), `the status line says the module plays as ${way.name} plays it`,
+          await status(page));
+    if (!way.switched) {
+      const shown = [...positions].filter((p) => /^order \d{3} of \d+, row \d{2}$/.test(p));
+      const { moduleLengthMs, lengthPassMs } = await page.evaluate(() => window.brontile);
+      check(Math.abs(moduleLengthMs - infoMs) <= 1, "the dropped module's length is modplay --info's",
+            `${moduleLengthMs.toFixed(1)} ms against ${infoMs} ms; the pass took ${lengthPassMs.toFixed(0)} ms in the page's worker`);
+      const title = await page.textContent('#title');
+      const moduleTime = await page.textContent('#time');
+      check(shown.length >= 5 && title === ownTitle && /dropped song\.mod/.test(await page.textContent('#credits')) &&
+            moduleTime.startsWith('0:0') && moduleTime !== '0:00' && moduleTime.endsWith(` / ${Number(infoMinutes)}:${infoSeconds}`),
+            'a dropped module plays and shows its title, time, order and row',
+            `${title} | ${moduleTime} | ${[...positions].slice(0, 3).join(' | ')}`);
+      check(moduleTextChanges <= 6.5 * watchSeconds, 'the words change at most a few times a second while a module plays',
+            `${moduleTextChanges} changes in ${watchSeconds.toFixed(1)} s`);
+      const beside = await page.evaluate(() => {
+        const t = document.getElementById('time').getBoundingClientRect(), p = document.getElementById('position').getBoundingClientRect();
+        return p.left >= t.right && p.top < t.bottom && p.bottom > t.top;
+      });
+      check(beside, 'the order and row stand beside the elapsed time');
+      const notes = await page.evaluate(() => [856, 808, 508, 428, 214, 113, 0].map((p) => window.brontile.noteName(p)));
+      check(notes.join(' ') === 'C-1 C#1 A-1 C-2 C-3 B-3 ---', "the voices' notes are named as a tracker names them", notes.join(' '));
+      await screenshot(page, 'module-1366x768');
+      // Details open while a module plays: still all within the window.
+      await page.click('summary');
+      await page.waitForTimeout(200);
+      await layoutFits(page, 'a 1366 x 768 laptop with the Details of a module open');
+    }
     // The first seconds, sample for sample against modplay -o.
     await page.waitForFunction((s) => /^0:(\d\d)/.exec(document.getElementById('time').textContent)[1] > s, kSameSeconds,
                                { timeout: 20000, polling: 250 });
     const heard = await page.evaluate(() => window.brontile.tap());
-    const pcm = decodePcm(heard.pcm), frames = kSameSeconds * kCardRate;
-    const at = firstDifference(pcm, modplaySound, frames);
+    const pcm = decodePcm(heard.pcm), frames = kSameSeconds * kCardRate, expected = way.modplay.sound;
+    const at = firstDifference(pcm, expected, frames);
     check(heard.rate === kCardRate && pcm.length >= 2 * frames && at < 0,
-          `a dropped module's first ${kSameSeconds} s are modplay -o's, sample for sample`,
+          `a dropped module's first ${kSameSeconds} s are modplay -o's, sample for sample (${way.name})`,
           at < 0 ? `${pcm.length / 2} frames at ${heard.rate} Hz` :
-            `frame ${at}: ${pcm[2 * at]} ${pcm[2 * at + 1]} against ${modplaySound[2 * at]} ${modplaySound[2 * at + 1]}; ` +
+            `frame ${at}: ${pcm[2 * at]} ${pcm[2 * at + 1]} against ${expected[2 * at]} ${expected[2 * at + 1]}; ` +
             `${await fromPage(page, 'underruns')} underruns`);
     await page.click('#stop');
     await page.waitForFunction(() => window.brontile.state === 'ended', null, { timeout: 10000 });

@@ -19,12 +19,14 @@ int measuredExit = -1;
 
 extern "C" {
 
-// The pass for the module at /drop/<name>, to its end. A module the player
-// cannot load is told on stderr in modplay's words. Fiber switches lose an
-// export's return value, so web_measured_* tell the outcome.
-EMSCRIPTEN_KEEPALIVE void web_measure_module(const char* name) {
+// The pass for the module at /drop/<name>, to its end (with protracker, as
+// modplay --protracker plays it). A module the player cannot load is told
+// on stderr in modplay's words. Fiber switches lose an export's return
+// value, so web_measured_* tell the outcome.
+EMSCRIPTEN_KEEPALIVE void web_measure_module(const char* name, int protracker) {
   modplay::Options options;
   options.module = std::string("/drop/") + name;
+  options.protracker = protracker != 0;
   std::string dosName;
   machine::MachineConfig config = modplay::ConfigFor(options, dosName);
   modplay::SongLengthPass pass(config, modplay::RequestFor(options, dosName));

@@ -105,14 +105,16 @@ EMSCRIPTEN_KEEPALIVE void web_start_show() {
 }
 
 // modplay's program for the module at /drop/<name>, as `modplay -o` plays
-// it: until its order list has played once (at most ten minutes), on the
-// same PC, checked by the program as modplay checks it, with each song tick
-// marked for the voices (which changes nothing of the sound).
-EMSCRIPTEN_KEEPALIVE void web_start_module(const char* name) {
+// it (with protracker, `modplay --protracker -o`): until its order list has
+// played once (at most ten minutes), on the same PC, checked by the program
+// as modplay checks it, with each song tick marked for the voices (which
+// changes nothing of the sound).
+EMSCRIPTEN_KEEPALIVE void web_start_module(const char* name, int protracker) {
   web::Reset();
   session.module = std::make_unique<web::ModuleSong>(session.sound);
   web::ModuleSong& song = *session.module;
   song.options.module = std::string("/drop/") + name;
+  song.options.protracker = protracker != 0;
   std::string dosName;
   session.pc = std::make_unique<machine::StandardPc>(modplay::ConfigFor(song.options, dosName),
                                                      machine::Gf1::kDefaultBasePort);

@@ -4,7 +4,7 @@
 import { check } from './report.mjs';
 
 const kParts = ['screen-box', 'screen', 'title', 'credits', 'controls', 'keys', 'status', 'modules', 'play', 'stop',
-                'mute', 'volume', 'fullscreen', 'time', 'position', 'progress', 'file', 'details'];
+                'mute', 'volume', 'fullscreen', 'time', 'position', 'progress', 'file', 'protracker-switch', 'details'];
 const kTexts = ['title', 'credits', 'keys', 'status', 'modules', 'time', 'position'];
 const kTarget = 44;
 
@@ -23,9 +23,11 @@ export async function layoutFits(page, what) {
       if (shown(e) && (e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1))
         cut.push(`${id} (${e.scrollWidth} x ${e.scrollHeight} in ${e.clientWidth} x ${e.clientHeight})`);
     }
+    // A control inside a label is touched through the label too.
+    const big = (r) => r.width >= target && r.height >= target;
     for (const e of document.querySelectorAll('button, input, summary')) {
-      const r = e.getBoundingClientRect();
-      if (shown(e) && (r.width < target || r.height < target))
+      const r = e.getBoundingClientRect(), label = e.closest('label');
+      if (shown(e) && !big(r) && !(label && big(label.getBoundingClientRect())))
         small.push(`${e.id || e.tagName.toLowerCase()} ${Math.round(r.width)} x ${Math.round(r.height)}`);
     }
     return { boxes, cut, small, width: innerWidth, height: innerHeight,
