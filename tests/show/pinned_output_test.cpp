@@ -27,10 +27,10 @@ using show_test::Fnv1a;
 
 // Taken from the show with its current song and pictures, on the runtime
 // that starts up and measures a file with the same DOS calls on every PC.
-constexpr size_t kSoundFrames = 1663620;
-constexpr uint64_t kSoundHash = 0x0e7bcb9c263a04c3ull;
-constexpr uint64_t kFrameCount = 2644;
-constexpr uint64_t kAllFramesHash = 0x05a4a78580ca4378ull;
+constexpr size_t kSoundFrames = 1245815;
+constexpr uint64_t kSoundHash = 0xc208c01f6d7f43deull;
+constexpr uint64_t kFrameCount = 1980;
+constexpr uint64_t kAllFramesHash = 0xc2d72e69bcd02ca5ull;
 constexpr size_t kSoundBlock = 882;  // 20 ms, one song tick at 50 Hz
 
 const std::vector<std::string> kTraceHeader = {

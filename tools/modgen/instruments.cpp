@@ -109,7 +109,7 @@ Sample Kick(double rate) {
     s[i] = x / (1 + 0.3 * std::fabs(x));  // a gentle saturation for weight
   }
   FadeTail(s, 0.01, rate);
-  Saturate(s, 3.0);
+  Saturate(s, 5.0);
   return {"kick", Quantise(s, kPeak), 0, 0, DefaultVolume(kKick)};
 }
 
@@ -125,7 +125,7 @@ Sample Snare(double rate) {
     s[i] = (tone + rattle) * Attack(t, 0.0005);
   }
   FadeTail(s, 0.01, rate);
-  Saturate(s, 3.0);
+  Saturate(s, 5.0);
   return {"snare", Quantise(s, kPeak), 0, 0, DefaultVolume(kSnare)};
 }
 
@@ -166,8 +166,13 @@ Sample OpenHat(double rate) {
   return {"open hat", Quantise(s, kPeak), 0, 0, DefaultVolume(kOpenHat)};
 }
 
+// 1.2 s, so that the last chord's crash rings out. The samples' lengths
+// also set when the song starts against the retraces, since the player
+// uploads every byte through the card's ports first (about 240 bytes a
+// millisecond): this one puts the song's first row where the show's first
+// cut is 15 ms before it is heard.
 Sample Crash(double rate) {
-  auto s = Metal(Samples(1.10, rate), rate, 0xc4a5, kCrashTones, 2500, 0.35, 0.002);
+  auto s = Metal(Samples(1.20, rate), rate, 0xc4a5, kCrashTones, 2500, 0.35, 0.002);
   FadeTail(s, 0.08, rate);
   Saturate(s, 2.0);
   return {"crash", Quantise(s, kPeak), 0, 0, DefaultVolume(kCrash)};
@@ -275,8 +280,10 @@ ChordLoop ChooseChordLoop(double cyclesPerSample, const int (&intervals)[4]) {
 // A chord of detuned voices: root, third, fifth and octave, three voices
 // each a cycle apart over the long loop, every partial a whole number of
 // cycles in it. The swell of the attack lies before the loop.
+constexpr double kPadSwellSeconds = 0.40;
+
 Sample Pad(double cyclesPerSample, double rate, Chord chord) {
-  const int attack = Samples(0.40, rate);
+  const int attack = Samples(kPadSwellSeconds, rate);
   const int intervals[4] = {0, chord == Chord::kMajor ? 4 : 3, 7, 12};
   const double weights[4] = {1.0, 0.8, 0.75, 0.45};
   const ChordLoop loop = ChooseChordLoop(cyclesPerSample, intervals);
@@ -358,13 +365,17 @@ Sample Pluck(double cyclesPerSample, double rate) {
   return {"pluck", Quantise(s, kPeak), attack, loop.length, DefaultVolume(kPluck), c};
 }
 
+// Melodic samples are made at the rate of note 26, the middle of the notes
+// they play at.
+double MelodicRate() { return CardRate(26); }
+
 }  // namespace
 
+int PadSwellPages() { return (Samples(kPadSwellSeconds, MelodicRate()) + 255) / 256; }
+
 std::vector<Sample> BuildInstruments(const NoteUsage& usage) {
-  // Melodic samples are made at the rate of note 26, the middle of the
-  // notes they play at; drums at the rate of the note they are always
-  // played at.
-  const double melodicRate = CardRate(26);
+  // Drums are made at the rate of the note they are always played at.
+  const double melodicRate = MelodicRate();
   const double drumRate = CardRate(DrumNote(kKick));
   const double hatRate = CardRate(DrumNote(kClosedHat));
   std::vector<Sample> samples;

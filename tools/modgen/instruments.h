@@ -13,4 +13,8 @@ namespace modgen {
 // within 6 cents of equal temperament; the build fails otherwise.
 std::vector<Sample> BuildInstruments(const NoteUsage& usage);
 
+// The pads swell in over their first 0.4 s; a sample offset of this many
+// 256-byte pages starts a chord past the swell, struck rather than bowed.
+int PadSwellPages();
+
 }  // namespace modgen

@@ -1,5 +1,6 @@
 #include "tools/modgen/score.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -88,7 +89,7 @@ uint8_t DefaultVolume(Instrument instrument) {
     case kLead: return 64;
     case kPadMajor:
     case kPadMinor: return 50;
-    case kPluck: return 56;
+    case kPluck: return 40;
   }
   throw std::invalid_argument("no such instrument");
 }
@@ -270,13 +271,17 @@ void Score::ArpeggioBar(int firstRow, int channel, Instrument instrument, int ro
   }
 }
 
-void Score::Break(int row, int nextRow) {
+void Score::Break(int row, int nextRow) { Control(row, fx::PatternBreak(nextRow)); }
+
+void Score::Control(int row, Effect effect) {
   for (int channel = 0; channel < kChannels; ++channel) {
     if (HasEffect(row, channel)) continue;
-    Put(row, channel, fx::PatternBreak(nextRow));
+    Put(row, channel, effect);
     return;
   }
-  throw std::logic_error("no free effect column for a pattern break");
+  std::ostringstream where;
+  where << "no free effect column in row " << row;
+  throw std::logic_error(where.str());
 }
 
 void Score::VolumeRamp(int first, int last, int channel, int from, int to) {
@@ -300,6 +305,33 @@ void Score::VolumeRamp(int first, int last, int channel, int from, int to) {
     Put(row, channel, change > 0 ? fx::VolumeSlide(step, 0) : fx::VolumeSlide(0, step));
     volume += (change > 0 ? step : -step) * ticks;
     volume = volume < 0 ? 0 : volume > 63 ? 63 : volume;
+  }
+}
+
+void Score::Decay(int first, int last, int channel, int from) {
+  const int rows = last - first + 1;
+  // The level falls to one step above silence over all but the last row,
+  // which takes it to 0.
+  // The share, found by halving: multiplication alone gives the same bits
+  // on every machine.
+  const auto power = [&](double x) {
+    double p = 1;
+    for (int i = 1; i < rows; ++i) p *= x;
+    return p;
+  };
+  double low = 0, high = 1;
+  for (int i = 0; i < 60; ++i) (power((low + high) / 2) * from < 1 ? low : high) = (low + high) / 2;
+  const double share = low;
+  double level = from;
+  int volume = from;
+  for (int row = first; row <= last; ++row) {
+    level *= share;
+    const int target = row == last ? 0 : int(level + 0.5);
+    if (HasSample(row, channel)) throw std::logic_error("a decay crosses a note");
+    const int ticks = SpeedAt(row) - 1;
+    const int step = std::min(15, (volume - target + ticks - 1) / ticks);
+    if (step > 0) Put(row, channel, fx::VolumeSlide(0, step));
+    volume = std::max(0, volume - step * ticks);
   }
 }
 

@@ -115,11 +115,18 @@ class Score {
 
   // Ends the pattern after `row`: the next order begins at its row `nextRow`.
   void Break(int row, int nextRow);
+  // An effect of the whole song (speed, tempo) in the first free effect
+  // column of the row.
+  void Control(int row, Effect effect);
 
   // Moves a channel's volume from `from` to `to` over rows first..last with
   // volume slides, and sets it outright on rows that name a sample (which
   // would otherwise reset it). Rows that already hold an effect are passed.
   void VolumeRamp(int first, int last, int channel, int from, int to);
+  // A ring that dies away: the channel's volume falls from `from` by the
+  // same share each row over rows first..last and reaches 0 there, as a
+  // struck string's level falls by the same number of decibels each moment.
+  void Decay(int first, int last, int channel, int from);
 
   int SpeedAt(int row) const;
 

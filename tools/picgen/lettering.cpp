@@ -18,8 +18,8 @@ const Glyph& Letter(char c) {
                               {{0, 0}, {2.5, 0}, {3.3, 0.7}, {3.3, 2.3}, {2.5, 3}, {0, 3}},
                               {{0, 3}, {2.8, 3}, {3.6, 3.7}, {3.6, 5.3}, {2.8, 6}, {0, 6}}}};
   static const Glyph kR{4.6, {{{0, 6}, {0, 0}, {2.6, 0}, {3.4, 0.8}, {3.4, 2.2}, {2.6, 3}, {0, 3}},
-                              {{1.8, 3}, {3.6, 6}}}};
-  static const Glyph kO{4.6, {{{1, 0}, {2.6, 0}, {3.6, 1}, {3.6, 5}, {2.6, 6}, {1, 6}, {0, 5}, {0, 1}, {1, 0}}}};
+                              {{2.4, 3}, {3.6, 6}}}};
+  static const Glyph kO{4.6, {{{0.7, 0}, {2.9, 0}, {3.6, 0.7}, {3.6, 5.3}, {2.9, 6}, {0.7, 6}, {0, 5.3}, {0, 0.7}, {0.7, 0}}}};
   static const Glyph kN{4.6, {{{0, 6}, {0, 0}, {3.6, 6}, {3.6, 0}}}};
   static const Glyph kT{4.6, {{{0, 0}, {3.6, 0}}, {{1.8, 0}, {1.8, 6}}}};
   static const Glyph kI{1.0, {{{0, 0}, {0, 6}}}};
@@ -30,7 +30,11 @@ const Glyph& Letter(char c) {
   static const Glyph kG{4.6, {{{3.6, 0.8}, {2.8, 0}, {1, 0}, {0, 1}, {0, 5}, {1, 6}, {2.8, 6}, {3.6, 5.2}, {3.6, 3.4}, {2, 3.4}}}};
   static const Glyph kP{4.6, {{{0, 6}, {0, 0}, {2.6, 0}, {3.4, 0.8}, {3.4, 2.4}, {2.6, 3.2}, {0, 3.2}}}};
   static const Glyph kC{4.6, {{{3.6, 0.8}, {2.8, 0}, {1, 0}, {0, 1}, {0, 5}, {1, 6}, {2.8, 6}, {3.6, 5.2}}}};
-  static const Glyph kPlus{4.0, {{{0, 3}, {3, 3}}, {{1.5, 1.5}, {1.5, 4.5}}}};
+  static const Glyph kA{4.6, {{{0, 6}, {1.8, 0}, {3.6, 6}}, {{0.9, 3}, {2.7, 3}}}};
+  static const Glyph kU{4.6, {{{0, 0}, {0, 5}, {1, 6}, {2.6, 6}, {3.6, 5}, {3.6, 0}}}};
+  static const Glyph kS{4.6, {{{3.6, 0.8}, {2.8, 0}, {0.9, 0}, {0, 0.9}, {0, 2.1}, {0.9, 3}, {2.7, 3}, {3.6, 3.9},
+                               {3.6, 5.1}, {2.7, 6}, {0.8, 6}, {0, 5.2}}}};
+  static const Glyph kY{4.6, {{{0, 0}, {1.8, 3}}, {{3.6, 0}, {1.8, 3}, {1.8, 6}}}};
   static const Glyph kSpace{1.6, {}};
   switch (c) {
     case 'B': return kB;
@@ -46,7 +50,10 @@ const Glyph& Letter(char c) {
     case 'G': return kG;
     case 'P': return kP;
     case 'C': return kC;
-    case '+': return kPlus;
+    case 'A': return kA;
+    case 'U': return kU;
+    case 'S': return kS;
+    case 'Y': return kY;
     case ' ': return kSpace;
   }
   throw std::invalid_argument(std::string("no strokes for the character ") + c);

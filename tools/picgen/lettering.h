@@ -20,7 +20,7 @@ struct Lettering {
   double originX = 0, originY = 0;  // the pixel position of grid (0, 0)
 };
 
-// `text` (the capitals the show writes, spaces and '+') with its grid units
+// `text` (the capitals the show writes and spaces) with its grid units
 // `scale` pixels wide and its middle at (centreX, centreY); throws for a
 // character it has no strokes for.
 Lettering LayOut(const std::string& text, double scale, double centreX, double centreY);

@@ -5,7 +5,7 @@
 namespace picgen {
 namespace {
 
-constexpr int kWidth = 136, kHeight = 68;
+constexpr int kWidth = kSpheresWidth, kHeight = kSpheresHeight;
 
 struct Vec {
   double x, y, z;
@@ -58,7 +58,7 @@ bool Trace(Vec from, Vec dir, Hit& hit) {
   return hit.ball != -2;
 }
 
-double Sky(Vec dir) { return 0.22 + 0.55 * Clamp01(1 - dir.y * 2.5); }
+double Sky(Vec dir) { return 0.5 + 0.42 * Clamp01(1 - dir.y * 2.5); }
 
 double Pow16(double v) {
   v *= v;
@@ -78,10 +78,10 @@ double Radiance(Vec from, Vec dir, int depth, Ramp& ramp) {
   Hit blocker;
   const bool shadowed = Trace(point, kLight, blocker);
   if (hit.ball < 0) {
-    const bool dark = (int(std::floor(point.x * 1.25)) + int(std::floor(point.z * 1.25))) & 1;
-    const double fade = 1 / (1 + 0.04 * hit.distance * hit.distance);
+    const bool dark = (int(std::floor(point.x)) + int(std::floor(point.z))) & 1;
+    const double fade = 1 / (1 + 0.02 * hit.distance * hit.distance);
     ramp = kSea;
-    return ((dark ? 0.3 : 1.0) * (shadowed ? 0.45 : 1.0)) * fade + 0.06;
+    return ((dark ? 0.5 : 1.0) * (shadowed ? 0.55 : 1.0)) * fade + 0.1;
   }
   const Ball& ball = kBalls[hit.ball];
   const Vec normal = Normalise(point - ball.centre);
@@ -94,7 +94,7 @@ double Radiance(Vec from, Vec dir, int depth, Ramp& ramp) {
     mirror = Radiance(point, reflected, 1, ignored);
   }
   ramp = ball.ramp;
-  return (0.15 + 0.75 * diffuse) * (1 - ball.mirror) + mirror * ball.mirror + 0.6 * specular;
+  return (0.3 + 0.7 * diffuse) * (1 - ball.mirror) + mirror * ball.mirror + 0.6 * specular;
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ Image Spheres() {
     const Vec dir = Normalise({sx, sy - 0.06, 1});
     Ramp ramp;
     const double level = Radiance(eye, dir, 0, ramp);
-    return Shade{ramp, level * EdgeFade(x, y, kWidth, kHeight, 12)};
+    return Shade{ramp, level * EdgeFade(x, y, kWidth, kHeight, 8)};
   });
 }
 

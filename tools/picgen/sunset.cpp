@@ -5,7 +5,7 @@
 namespace picgen {
 
 double Sunset::SunDistance(double x, double y) const {
-  const double dx = x - sunX, dy = (y - horizon) * kPixelAspect;
+  const double dx = x - sunX, dy = (y - horizon + sunAbove) * kPixelAspect;
   return std::sqrt(dx * dx + dy * dy);
 }
 

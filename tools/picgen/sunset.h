@@ -20,6 +20,7 @@ struct Sunset {
   double pathSpread;   // how much wider the sun's path grows to the shore
   double streakWidth;
   uint32_t streakSeed;
+  double sunAbove = 0;  // rows the sun's centre stands above the horizon
 
   // Distance from the sun's centre, in pixel widths.
   double SunDistance(double x, double y) const;
