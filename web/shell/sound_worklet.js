@@ -6,7 +6,7 @@
 // context's clock, so that the page keeps it fed and shows the screen of the
 // moment heard. A pause fades out over a few milliseconds and then holds its
 // place; a resume fades back in. A tap, when a test asks for one, keeps what
-// was played from the next start on.
+// was played from the next start on, without the gaps of underruns.
 const kRingFrames = 1 << 16;   // 1.5 s at 44,100 Hz: far more than the page keeps queued
 const kFadeSeconds = 0.008;    // short enough to feel immediate, long enough not to click
 const kReportSeconds = 0.085;  // each report wakes the page
@@ -102,6 +102,7 @@ class CardOutput extends AudioWorkletProcessor {
         short = true;
         // After the end the silence is played too: the moment heard goes on.
         if (this.finishing) this.position += this.step;
+        continue;  // a gap the host left is not the program's sound: counted, not kept
       } else {
         const t = this.position - whole, g = this.level;
         const a = 2 * (whole & mask), b = 2 * ((whole + 1) & mask);
@@ -110,7 +111,7 @@ class CardOutput extends AudioWorkletProcessor {
         this.started = true;
         this.position += this.step;
       }
-      // From the first sound on, gaps included.
+      // From the first sound on, pauses included.
       if (this.started && this.tapped < tapEnd) {
         tap[2 * this.tapped] = left[i];
         tap[2 * this.tapped + 1] = right[i];
