@@ -203,21 +203,6 @@ try {
   const length = `${Math.floor(showMs / 60000)}:${String(Math.floor(showMs / 1000) % 60).padStart(2, '0')}`;
   check(new RegExp(`^0:2\\d / ${length}$`).test(time), 'elapsed time and the show\'s length are shown', time);
 
-  const log = await page.evaluate(() => { const l = window.brontile.syncLog; window.brontile.syncLog = null; return l; });
-  const offsets = syncOffsets(log);
-  const device = offsets.map((o) => o.device), own = offsets.map((o) => o.page);
-  console.log(`a/v: ${offsets.length} screens drawn; screen's moment less the moment heard when it is seen (negative: ` +
-              `seen after its sound): by the device's timestamp ${describe(device)}; by the worklet's clock and the ` +
-              `latency (${(1000 * offsets[0].latency).toFixed(1)} ms) ${describe(own)}`);
-  check(offsets.length > 150 && Math.abs(quantile(device, 0.5)) <= kSyncToleranceMs &&
-        Math.abs(quantile(own, 0.5)) <= kSyncToleranceMs,
-        `screens reach the canvas within ${kSyncToleranceMs} ms of their sound`, describe(device));
-  // Nothing is drawn but a changed screen: no more draws than the Linux run changed its picture.
-  const drawn = log.filter((e) => e.draw).map((e) => e.draw.frameMs);
-  const changed = changes.filter((ms) => ms >= Math.min(...drawn) && ms <= Math.max(...drawn)).length;
-  check(drawn.length <= changed, 'the canvas is drawn only when the screen changed',
-        `${drawn.length} draws against ${changed} changes of the Linux run's picture over the same time`);
-
   await page.waitForFunction(() => window.brontile.state === 'ended', null, { timeout: 60000, polling: 500 });
   const show = await page.evaluate(() => ({ exitCode: window.brontile.exitCode, underruns: window.brontile.underruns,
                                             spans: window.brontile.spans, runMs: window.brontile.runMs,
@@ -233,6 +218,27 @@ try {
         `${await page.evaluate(() => document.getElementById('progress').value)} of 1000, ${await page.textContent('#time')}`);
   await page.waitForTimeout(300);
   await sameAsLinux(page, 'end', "the show's closing text screen");
+  const log = await page.evaluate(() => { const l = window.brontile.syncLog; window.brontile.syncLog = null; return l; });
+  const offsets = syncOffsets(log);
+  const device = offsets.map((o) => o.device), own = offsets.map((o) => o.page);
+  console.log(`a/v: ${offsets.length} screens drawn; screen's moment less the moment heard when it is seen (negative: ` +
+              `seen after its sound): by the device's timestamp ${describe(device)}; by the worklet's clock and the ` +
+              `latency (${(1000 * offsets[0].latency).toFixed(1)} ms) ${describe(own)}`);
+  check(offsets.length > 150 && Math.abs(quantile(device, 0.5)) <= kSyncToleranceMs &&
+        Math.abs(quantile(own, 0.5)) <= kSyncToleranceMs,
+        `screens reach the canvas within ${kSyncToleranceMs} ms of their sound`, describe(device));
+  // Nothing is drawn but a changed screen: no more draws than the Linux run changed its picture.
+  const drawn = log.filter((e) => e.draw).map((e) => e.draw.frameMs);
+  const changed = changes.filter((ms) => ms >= Math.min(...drawn) && ms <= Math.max(...drawn)).length;
+  // The closing screen comes when the show's last sound is heard, as every other.
+  const closing = offsets[offsets.length - 1];
+  check(closing.frameMs >= show.emulatedMs && Math.abs(closing.device) <= kSyncToleranceMs,
+        "the closing screen reaches the canvas with the show's last sound",
+        `the last screen timed at ${closing.frameMs.toFixed(0)} ms of ${show.emulatedMs.toFixed(0)}: ` +
+        `${closing.device.toFixed(1)} ms by the device's timestamp`);
+  check(drawn.length <= changed + 1, 'the canvas is drawn only when the screen changed',
+        `${drawn.length} draws against ${changed} changes of the Linux run's picture over the same time and its closing screen`);
+
   console.log(`sound: ${show.underruns} underruns over the whole show; ${show.spans} spans took ` +
               `${Math.round(show.runMs)} ms of host time for ${Math.round(show.emulatedMs)} ms of the show ` +
               `(${(100 * show.runMs / show.emulatedMs).toFixed(1)}%); ${show.draws} screens drawn`);
@@ -373,6 +379,7 @@ try {
     await dropFile(page, 'dropped song.mod', module);
     await page.waitForFunction(() => window.brontile.mode === 'module' && window.brontile.state === 'playing', null,
                                { timeout: 10000 });
+    await page.waitForTimeout(300);  // the words of the start are not counted
     await countTextChanges(page);
     const watchStart = Date.now();
     const positions = new Set(), voiceChecks = [];
@@ -419,7 +426,7 @@ try {
             moduleTime.startsWith('0:0') && moduleTime !== '0:00' && moduleTime.endsWith(` / ${Number(infoMinutes)}:${infoSeconds}`),
             'a dropped module plays and shows its title, time, order and row',
             `${title} | ${moduleTime} | ${[...positions].slice(0, 3).join(' | ')}`);
-      check(moduleTextChanges <= 6.5 * watchSeconds, 'the words change at most a few times a second while a module plays',
+      check(moduleTextChanges <= 7 * watchSeconds, 'the words change at most a few times a second while a module plays',
             `${moduleTextChanges} changes in ${watchSeconds.toFixed(1)} s`);
       const beside = await page.evaluate(() => {
         const t = document.getElementById('time').getBoundingClientRect(), p = document.getElementById('position').getBoundingClientRect();

@@ -23,7 +23,8 @@ export function syncOffsets(log) {
     else if (e.draw && reports.length && e.draw.out.performanceTime > 0) {
       const d = e.draw;
       const heardCtx = d.out.contextTime + (d.seenAt - d.out.performanceTime) / 1000;
-      offsets.push({ device: d.frameMs - msAt(consumedAt(heardCtx)), page: d.frameMs - d.heardMs, latency: d.latency });
+      offsets.push({ frameMs: d.frameMs, device: d.frameMs - msAt(consumedAt(heardCtx)), page: d.frameMs - d.heardMs,
+                    latency: d.latency });
     }
   }
   return offsets;
