@@ -428,13 +428,9 @@ try {
             `${title} | ${moduleTime} | ${[...positions].slice(0, 3).join(' | ')}`);
       check(moduleTextChanges <= 7 * watchSeconds, 'the words change at most a few times a second while a module plays',
             `${moduleTextChanges} changes in ${watchSeconds.toFixed(1)} s`);
-      const beside = await page.evaluate(() => {
-        const t = document.getElementById('time').getBoundingClientRect(), p = document.getElementById('position').getBoundingClientRect();
-        return p.left >= t.right && p.top < t.bottom && p.bottom > t.top;
-      });
-      check(beside, 'the order and row stand beside the elapsed time');
       const notes = await page.evaluate(() => [856, 808, 508, 428, 214, 113, 0].map((p) => window.brontile.noteName(p)));
       check(notes.join(' ') === 'C-1 C#1 A-1 C-2 C-3 B-3 ---', "the voices' notes are named as a tracker names them", notes.join(' '));
+      check(await placeBesideTime(page), 'the order and row stand beside the elapsed time');
       await screenshot(page, 'module-1366x768');
       // Details open while a module plays: still all within the window.
       await page.click('summary');
@@ -488,6 +484,7 @@ try {
                                 { timeout: 10000 });
     await phone.waitForTimeout(1500);
     await layoutFits(phone, `a phone held ${how} while a module plays`);
+    check(await placeBesideTime(phone), `the order and row stand beside the elapsed time on a phone held ${how}`);
     await screenshot(phone, `module-${width}x${height}`);
     const f = await enterFullscreen(phone, () => phone.tap('#fullscreen'));
     const fills = f.width * 3 === f.height * 4 && (f.width >= f.screenWidth - 4 || f.height >= f.screenHeight - 4);
@@ -518,6 +515,14 @@ async function sameAsLinux(page, name, what) {
         ++differing;
   check(shot.width === w && shot.height === h && differing === 0, `${what} on the canvas is the Linux frame`,
         `${shot.width}x${shot.height} against ${w}x${h}, ${differing} pixels differ`);
+}
+
+// A module's place on the same line as the elapsed time, right of it.
+function placeBesideTime(page) {
+  return page.evaluate(() => {
+    const t = document.getElementById('time').getBoundingClientRect(), p = document.getElementById('position').getBoundingClientRect();
+    return p.width > 0 && p.left >= t.right && p.top < t.bottom && p.bottom > t.top;
+  });
 }
 
 // Full screen asked for by `ask`; the picture's size on the screen then.
