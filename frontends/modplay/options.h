@@ -38,6 +38,7 @@ enum ExitCode {
   kExitWriteFailed = 5,     // an output could not be written; the run stops there
   kExitNoSoundDevice = 6,   // live play without a sound device
   kExitNotAModule = 7,      // not a module this player plays (without --force)
+  kExitOutOfMemory = 8,     // the host ran out of memory
 };
 
 // What a live run asks next of a list of files.
@@ -46,7 +47,9 @@ struct SongFacts;
 
 // Each returns the exit code. songLength: the module's order count, for the
 // progress bar; step: what the keys asked for after this file.
-int RenderWav(const Options& options, int songLength);
+class RenderTarget;
+// target: where several modules' renders go (none: options' own file).
+int RenderWav(const Options& options, int songLength, RenderTarget* target = nullptr);
 int PlayLive(const Options& options, const SongFacts& facts, FileStep& step);
 
 }  // namespace modplay

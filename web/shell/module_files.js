@@ -53,7 +53,7 @@ export class ModuleFiles {
       this.readouts.refuse(`${file.name} was not played: the page could not read it.`, String(e));
       return;
     }
-    const name = (file.name.replace(/[^A-Za-z0-9._-]/g, '_') || 'module.mod').slice(0, 100);
+    const name = (file.name.replace(/[^A-Za-z0-9._-]/g, '_') || 'module.mod').slice(0, M._web_longest_name());
     const path = `/drop/${name}`;
     const protracker = document.getElementById('protracker').checked;
     M.FS.writeFile(path, bytes);

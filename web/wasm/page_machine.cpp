@@ -148,6 +148,9 @@ EMSCRIPTEN_KEEPALIVE void web_run(double ms) {
   if (!running) web::Ended();
 }
 
+// The longest module name the program's command tail has room for.
+EMSCRIPTEN_KEEPALIVE int web_longest_name() { return int(modplay::kLongestDosName); }
+
 EMSCRIPTEN_KEEPALIVE int web_running() { return session.pc && session.pc->machine.Running() ? 1 : 0; }
 
 // Ends the program as Escape does in the window (a module: as Ctrl-C in modplay).
