@@ -93,8 +93,9 @@ struct SongState {
 };
 
 struct TickClock {
-  uint32_t tickPhase;      // ProTracker: PIT clocks x tempo since the last tick
+  uint32_t tickPhase;      // ProTracker: PIT clocks x 44,100 since the last tick
   uint32_t msPhase;        // ProTracker: PIT clocks x 1,000 not yet counted as a millisecond
+  uint16_t tickTempo;      // ProTracker: the tempo of the running tick
   uint16_t subTick;
   uint32_t msCounter;
   uint16_t biosCountdown;

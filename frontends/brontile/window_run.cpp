@@ -50,13 +50,19 @@ class WindowControls {
     }
     if (key == SDLK_p || key == SDLK_PAUSE) TogglePause();
     if (key == SDLK_F12) SaveShot(shownRetrace);
-    if (key == SDLK_F11 || (key == SDLK_RETURN && (mod & KMOD_ALT))) view_.ToggleFullscreen();
+    if (key == SDLK_F11 || (key == SDLK_RETURN && (mod & KMOD_ALT))) {
+      // The switch waits for the window manager, tens of milliseconds, and
+      // the window draws itself anew: sound in hand for far longer first.
+      sound_.RunAhead(machine_, kFullScreenSound);
+      view_.ToggleFullscreen();
+    }
     if (key == SDLK_PLUS || key == SDLK_KP_PLUS || key == SDLK_EQUALS) ChangeVolume(+kVolumeStep);
     if (key == SDLK_MINUS || key == SDLK_KP_MINUS) ChangeVolume(-kVolumeStep);
   }
 
  private:
   static constexpr int kVolumeStep = 10;
+  static constexpr machine::Clocks kFullScreenSound = machine::kPitHz / 4;
 
   void TogglePause() {
     sound_.SetPaused(!sound_.Paused());
@@ -96,7 +102,8 @@ class WindowControls {
 
 int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
-  std::unique_ptr<WindowView> view = WindowView::Open(options.scale, options.fullscreen);
+  std::unique_ptr<WindowView> view = WindowView::Open(
+      options.scale, options.fullscreen, options.squarePixels ? PictureShape::kSquarePixels : PictureShape::kMonitor);
   if (!view) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return -1;

@@ -154,12 +154,13 @@ struct Rendered {
 };
 
 // The module on the virtual PC (modplay --wav --rows) and on DOSBox
-// (MODPLAY.COM printing its rows), for the same number of seconds.
-void PlayBoth(const std::vector<uint8_t>& module, int seconds, Rendered& host, Rendered& dos) {
+// (MODPLAY.COM printing its rows), for the same number of seconds; in
+// ProTracker's way, modplay --protracker and MODPLAY /X.
+void PlayBoth(const std::vector<uint8_t>& module, int seconds, Rendered& host, Rendered& dos, bool protracker = false) {
   HostFolder folder;
   std::string path = folder.Put("song.mod", module);
-  HostRun reference = RunHost(std::string(MODPLAY_HOST) + " " + path + " --wav " + folder.Path() + "/song.wav --rows --seconds " +
-                              std::to_string(seconds));
+  HostRun reference = RunHost(std::string(MODPLAY_HOST) + (protracker ? " --protracker " : " ") + path + " --wav " +
+                              folder.Path() + "/song.wav --rows --seconds " + std::to_string(seconds));
   ASSERT_EQ(reference.exitCode, 0);
   host.rows = reference.out;
   host.sound = ReadWavSamples(folder.Path() + "/song.wav");
@@ -168,7 +169,7 @@ void PlayBoth(const std::vector<uint8_t>& module, int seconds, Rendered& host, R
   DosBoxRun run;
   run.Put("SONG.MOD", module);
   run.CopyIn("MODPLAY.COM", MODPLAY_COM);
-  run.Command("MODPLAY /R SONG.MOD " + std::to_string(seconds) + " > ROWS.TXT");
+  run.Command(std::string("MODPLAY /R ") + (protracker ? "/X " : "") + "SONG.MOD " + std::to_string(seconds) + " > ROWS.TXT");
   DosBoxResult r = run.Run(seconds + 30);
   ASSERT_TRUE(r.finished) << r.dosboxLog;
   ASSERT_EQ(r.exitCodes, std::vector<int>{0}) << run.Text("ROWS.TXT");
@@ -192,6 +193,25 @@ TEST_F(DosBox, LoopedSineSoundsAtThePitchOfTheVirtualPcAndLogsTheSameRows) {
   EXPECT_NEAR(measured, reference, reference * 0.001);
   std::printf("pitch: virtual PC %.4f Hz, DOSBox %.4f Hz (%+.4f %%)\n", reference, measured,
               100 * (measured - reference) / reference);
+}
+
+// MODPLAY /X plays ProTracker's PAL pitch (3,546,895 / 428 / 32 Hz for the
+// sine's 32 samples) and its rows, as modplay --protracker does. (DOSBox's
+// card sounds every voice on both sides, so ProTracker's hard pans are not
+// compared; nor, yet, is a one-shot sample after a 9xx: DOSBox hears a
+// second onset where the virtual PC does not.)
+TEST_F(DosBox, ProTrackerWaySoundsAtPalPitchAsOnTheVirtualPc) {
+  Rendered host, dos;
+  ASSERT_NO_FATAL_FAILURE(PlayBoth(SineModule(), 3, host, dos, true));
+  EXPECT_EQ(dos.rows, host.rows);
+  auto pitch = [](const std::vector<int16_t>& s) {
+    size_t first = FirstSound(s, kSilence), last = LastSound(s, kSilence);
+    return Pitch(s, first + size_t(0.2 * kRate), last - size_t(0.2 * kRate));
+  };
+  double reference = pitch(host.sound), measured = pitch(dos.sound);
+  EXPECT_NEAR(reference, 3546895.0 / 428 / 32, 3546895.0 / 428 / 32 * 0.003);
+  EXPECT_NEAR(measured, reference, reference * 0.001);
+  std::printf("pitch: virtual PC %.4f Hz, DOSBox %.4f Hz\n", reference, measured);
 }
 
 struct RichCase {

@@ -16,6 +16,7 @@
 
 #include "player/effect.h"
 #include "test_support.h"
+#include "tests/player/protracker_scenarios.h"
 
 namespace {
 
@@ -55,85 +56,12 @@ class ProTracker : public ::testing::Test {
   std::string dir_;
 };
 
-// A module with one looped sample of `words` words (a square wave) whose
-// cells the case fills in.
-ModuleBuilder Song(const std::string& signature = "M.K.") {
-  ModuleBuilder b(signature);
-  std::vector<uint8_t> square(64);
-  for (size_t i = 0; i < square.size(); ++i) square[i] = i < 32 ? 0x40 : 0xC0;
-  b.SetSample(1, {.words = 32, .volume = 64, .loopStart = 0, .loopLength = 32, .data = square});
-  b.SetSample(2, {.words = 32, .finetune = 7, .volume = 32, .loopStart = 0, .loopLength = 32, .data = square});
-  return b;
-}
+ModuleBuilder Song(const std::string& signature = "M.K.") { return player_test::ScenarioSong(signature); }
 
 TEST_F(ProTracker, RowTimelines) {
-  struct Case {
-    const char* what;
-    std::function<void(ModuleBuilder&)> cells;
-    std::string options;
-    Lines rows;  // ms order row
-  };
-  const std::vector<Case> cases = {
-      // F20 at the first row start: ticks of 78.125 ms from the next tick, rows of 468.75 ms
-      // (the show's player takes 12 Hz: rows of 500 ms).
-      {"tempo 32", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 0, 0, kSetSpeed, 0x20); }, "--seconds 1",
-       {{20, 0, 0}, {488, 0, 1}, {957, 0, 2}}},
-      // Tempo 150: ticks of 16.667 ms, rows of 100 ms.
-      {"tempo 150", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 0, 0, kSetSpeed, 150); }, "--seconds 0.35",
-       {{20, 0, 0}, {120, 0, 1}, {220, 0, 2}, {320, 0, 3}}},
-      // F00 ends the song at its row.
-      {"F00", [](ModuleBuilder& b) { b.Cell(0, 2, 1, 0, 0, kSetSpeed, 0); }, "", {{20, 0, 0}, {140, 0, 1}, {260, 0, 2}}},
-      // EE2: the row lasts three rows' time, its tick 0 repeated twice.
-      {"EE2", [](ModuleBuilder& b) { b.Cell(0, 1, 3, 0, 0, kExtended, ExtendedParam(kPatternDelay, 2)); }, "--seconds 0.6",
-       {{20, 0, 0}, {140, 0, 1}, {500, 0, 2}}},
-      // E60 at row 1, E62 at row 2: rows 1 and 2 three times.
-      {"E6x",
-       [](ModuleBuilder& b) {
-         b.Cell(0, 1, 0, 0, 0, kExtended, ExtendedParam(kPatternLoop, 0));
-         b.Cell(0, 2, 0, 0, 0, kExtended, ExtendedParam(kPatternLoop, 2));
-       },
-       "--seconds 0.9", {{20, 0, 0}, {140, 0, 1}, {260, 0, 2}, {380, 0, 1}, {500, 0, 2}, {620, 0, 1}, {740, 0, 2}, {860, 0, 3}}},
-      // E61 and EE1 on one row: the repeated tick 0 spends the loop's count and steps
-      // past the jump, so row 2 comes back at once, and again, for ever.
-      {"E6x with EEx",
-       [](ModuleBuilder& b) {
-         b.Cell(0, 1, 0, 0, 0, kExtended, ExtendedParam(kPatternLoop, 0));
-         b.Cell(0, 2, 0, 0, 0, kExtended, ExtendedParam(kPatternLoop, 1));
-         b.Cell(0, 2, 1, 0, 0, kExtended, ExtendedParam(kPatternDelay, 1));
-       },
-       "--seconds 1", {{20, 0, 0}, {140, 0, 1}, {260, 0, 2}, {500, 0, 2}, {740, 0, 2}, {980, 0, 2}}},
-      // D70 is above 63: the next pattern from row 0.
-      {"D70", [](ModuleBuilder& b) { b.Song(2, 0, {0, 1}).Cell(0, 0, 0, 0, 0, kPatternBreak, 0x70); }, "--seconds 0.3",
-       {{20, 0, 0}, {140, 1, 0}, {260, 1, 1}}},
-      // D05 with EE1: the break's row start is spent by the repeated tick: row 6.
-      {"Dxx with EEx",
-       [](ModuleBuilder& b) {
-         b.Song(2, 0, {0, 1}).Cell(0, 0, 0, 0, 0, kPatternBreak, 0x05);
-         b.Cell(0, 0, 1, 0, 0, kExtended, ExtendedParam(kPatternDelay, 1));
-       },
-       "--seconds 0.3", {{20, 0, 0}, {260, 1, 6}}},
-      // Bxx then Dxx (channel order): the jump's order at the break's row; Dxx then Bxx: row 0.
-      {"B then D",
-       [](ModuleBuilder& b) {
-         b.Song(3, 0, {0, 1, 2}).Cell(0, 0, 0, 0, 0, kPositionJump, 2);
-         b.Cell(0, 0, 1, 0, 0, kPatternBreak, 0x03);
-       },
-       "--seconds 0.2", {{20, 0, 0}, {140, 2, 3}}},
-      // --start: the first pattern is that of the order entry asked for.
-      {"start order", [](ModuleBuilder& b) { b.Song(2, 0, {0, 1}); }, "--start 1 --seconds 0.2", {{20, 1, 0}, {140, 1, 1}}},
-      {"D then B",
-       [](ModuleBuilder& b) {
-         b.Song(3, 0, {0, 1, 2}).Cell(0, 0, 0, 0, 0, kPatternBreak, 0x03);
-         b.Cell(0, 0, 1, 0, 0, kPositionJump, 2);
-       },
-       "--seconds 0.2", {{20, 0, 0}, {140, 2, 0}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ModuleBuilder b = Song();
-    b.Cell(0, 0, 0, 1, 428);
-    c.cells(b);
-    EXPECT_EQ(player_test::NumberLines(Run(b.Build(), "--rows " + c.options)), c.rows);
+  for (const player_test::RowScenario& c : player_test::RowScenarios()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(player_test::NumberLines(Run(c.Module().Build(), "--rows " + c.options)), c.rows);
   }
 }
 
@@ -185,6 +113,32 @@ TEST_F(ProTracker, PeriodsAndVolumesTickByTick) {
       // silent word behind B-3.
       {"arpeggio past B-3", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 1, 113, kArpeggio, 0xF1); },
        {{113, 64}, {401, 64}, {0, 64}, {113, 64}, {401, 64}, {0, 64}}},
+      // 42D on 428: ProTracker's truncated sine, used then moved by 8: index 0, 2 (49 x 13 >> 7
+      // = 4), 4 (9), 6 (14), 8 (18).
+      {"vibrato's table", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 1, 428, kVibrato, 0x2D); },
+       {{428, 64}, {428, 64}, {432, 64}, {437, 64}, {442, 64}, {446, 64}}},
+      // 4FF on B-3 (113): the swing is not held in the row: index 15 (+29), 30 (+5), then
+      // position 180 (bit 7: minus) index 13 (244 x 15 >> 7 = 28): 85, and index 28: 102.
+      {"vibrato past B-3", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 1, 113, kVibrato, 0xFF); },
+       {{113, 64}, {113, 64}, {142, 64}, {118, 64}, {85, 64}, {102, 64}}},
+      // 512 after C20: x wins as in Axy (the show's player: 1 - 2 a tick).
+      {"tone portamento's volume slide",
+       [](ModuleBuilder& b) {
+         b.Cell(0, 0, 0, 1, 428, kSetVolume, 0x20);
+         b.Cell(0, 1, 0, 0, 0, kTonePortamentoVolumeSlide, 0x12);
+       },
+       {{428, 32}, {428, 32}, {428, 32}, {428, 32}, {428, 32}, {428, 32},
+        {428, 32}, {428, 33}, {428, 34}, {428, 35}, {428, 36}, {428, 37}}},
+      // 308 with a note at speed 1 has no later tick to take its speed: a 300 at speed 6
+      // then slides by the speed remembered before (none).
+      {"tone portamento's memory",
+       [](ModuleBuilder& b) {
+         b.Cell(0, 0, 1, 0, 0, kSetSpeed, 1);
+         b.Cell(0, 1, 0, 0, 381, kTonePortamento, 0x08);
+         b.Cell(0, 2, 1, 0, 0, kSetSpeed, 6);
+         b.Cell(0, 2, 0, 0, 0, kTonePortamento, 0x00);
+       },
+       {{428, 64}, {428, 64}, {428, 64}, {428, 64}, {428, 64}, {428, 64}, {428, 64}, {428, 64}}},
       // A42: x wins; C40 gives 64, A10 stays at 64.
       {"volume slides",
        [](ModuleBuilder& b) {
