@@ -9,11 +9,11 @@
 #include <cstdio>
 
 #include "frontends/brontile/frame_shot.h"
-#include "frontends/brontile/frames_awaiting_sound.h"
 #include "frontends/brontile/missing_card.h"
 #include "frontends/brontile/runs.h"
 #include "frontends/brontile/show_environment.h"
 #include "frontends/brontile/window_view.h"
+#include "frontends/common/frames_awaiting_sound.h"
 #include "frontends/common/live_sound.h"
 #include "machine/pc/standard_pc.h"
 #include "platform/runtime.h"
@@ -130,7 +130,7 @@ int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   if (!audioError.empty()) std::fprintf(stderr, "brontile: no sound: %s\n", audioError.c_str());
   pc.card.SetSink(&sound);
 
-  FramesAwaitingSound frames;
+  frontend::FramesAwaitingSound<machine::Frame> frames;
   pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) { frames.Add(n, frame); });
 
   WindowControls controls(*view, sound, pc.machine);
@@ -144,9 +144,9 @@ int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
     // The picture stops with the key, the sound within the device's buffer.
     if (sound.Paused()) return;
     machine::Clocks heard = sound.HeardTime(pc.machine);
-    std::optional<FramesAwaitingSound::Retrace> due = frames.TakeDue(heard);
+    std::optional<frontend::FramesAwaitingSound<machine::Frame>::Retrace> due = frames.TakeDue(heard);
     if (!due) return;
-    view->Show(*due->frame);
+    view->Show(*due->picture);
     shownRetrace = due->number;
     if (frameLog.Stream()) {
       std::fprintf(frameLog.Stream(), "%llu\t%.3f\t%.3f\t%.3f\n", static_cast<unsigned long long>(due->number),
