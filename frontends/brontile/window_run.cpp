@@ -102,11 +102,15 @@ class WindowControls {
 
 int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
-  std::unique_ptr<WindowView> view = WindowView::Open(
-      options.scale, options.fullscreen, options.squarePixels ? PictureShape::kSquarePixels : PictureShape::kMonitor);
+  std::unique_ptr<WindowView> view =
+      WindowView::Open(options.scale, options.fullscreen,
+                       options.squarePixels ? PictureShape::kSquarePixels : PictureShape::kMonitor,
+                       [] { return interrupted.load(); });
   if (!view) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return -1;
+    // A stop signal while the window waited to be mapped ends the show
+    // before it began, as a quit does.
+    return interrupted ? machine::Dos::kBreakExitCode : -1;
   }
   frontend::TextOutput frameLog;
   if (!options.frameLog.empty()) {

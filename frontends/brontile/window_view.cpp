@@ -19,38 +19,43 @@ bool ShowsNothing(const char* driver) {
 // does, given the window some 15 ms after it starts), and the window then
 // stays unmapped and the show never begins. Asked again every 50 ms, the
 // window manager maps it once it is ready; SDL then finds the window mapped
-// and shows it without waiting. After a second of asking, SDL waits as it
-// always did.
-void MapOnX11(SDL_Window* window) {
+// and shows it without waiting. A window manager that never maps it (one
+// that hangs) is asked until a stop signal comes: false then.
+bool MapOnX11(SDL_Window* window, bool (*stopped)()) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(BRONTILE_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
   Display* display = info.info.x11.display;
   const ::Window xwindow = info.info.x11.window;
-  for (int request = 0; request < 20; ++request) {
+  while (!stopped()) {
     XMapRaised(display, xwindow);
     XFlush(display);
-    for (int look = 0; look < 5; ++look) {
+    for (int look = 0; look < 5 && !stopped(); ++look) {
       XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, xwindow, &attributes) && attributes.map_state != IsUnmapped) return;
+      if (XGetWindowAttributes(display, xwindow, &attributes) && attributes.map_state != IsUnmapped) return true;
       SDL_Delay(10);
     }
   }
+  return false;
 #else
   (void)window;
+  return !stopped();
 #endif
 }
 
 }  // namespace
 
-std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen, PictureShape shape) {
+std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen, PictureShape shape, bool (*stopped)()) {
   if (ShowsNothing(SDL_GetCurrentVideoDriver())) return nullptr;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_Window* window =
       SDL_CreateWindow("brontile", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags);
   if (!window) return nullptr;
-  MapOnX11(window);
+  if (!MapOnX11(window, stopped)) {
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
   SDL_ShowWindow(window);
   // No vsync: a present that waits for the monitor would hold up the spans
   // that keep the sound device fed.

@@ -12,8 +12,9 @@
 
 class WindowView {
  public:
-  // nullptr when no window can be opened.
-  static std::unique_ptr<WindowView> Open(int scale, bool fullscreen, PictureShape shape);
+  // nullptr when no window can be opened, or when stopped() turned true
+  // while the window waited to be mapped.
+  static std::unique_ptr<WindowView> Open(int scale, bool fullscreen, PictureShape shape, bool (*stopped)());
   ~WindowView();
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;

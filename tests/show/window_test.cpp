@@ -495,6 +495,36 @@ TEST(Window, OpensWhileTheWindowManagerStarts) {
   }
 }
 
+// A window manager that never maps the window (here openbox, stopped once
+// it has taken the screen's map requests) leaves the window waiting, and a
+// stop signal still ends the show before it begins.
+TEST(Window, AStopSignalEndsTheWaitForAWindowManagerThatNeverMapsIt) {
+  if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("openbox"))
+    GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+  show_test::FixtureFolder folder(true, true);
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Running());
+  pid_t manager = SpawnIn({"openbox"}, folder.Path(), {"DISPLAY=" + display.Name(), "PATH=/usr/bin:/bin"},
+                          folder.Path() + "/openbox.txt");
+  ASSERT_GT(manager, 0);
+  EndedAtExit managerGuard{manager};
+  ASSERT_TRUE(WaitFor([&] { return !display.Xdotool("search --classname openbox").empty(); }));
+  kill(manager, SIGSTOP);
+  const std::string logFile = folder.Path() + "/frames.tsv";
+  pid_t show = SpawnIn({BRONTILE_PROGRAM, "--scale", "2", "--frame-log", logFile}, folder.Path(),
+                       {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"},
+                       folder.Path() + "/stderr.txt");
+  ASSERT_GT(show, 0);
+  EndedAtExit guard{show};
+  // Well past the second after which the window used to hand the wait to SDL.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(ReadFrameLog(logFile).empty()) << "a frame was shown in a window nobody mapped";
+  kill(show, SIGTERM);
+  EXPECT_EQ(WaitExit(show, 10), 255);
+  guard.pid = -1;
+  kill(manager, SIGCONT);
+}
+
 TEST(Window, WithoutASoundDeviceSaysWhyInOneLine) {
   if (!Installed("Xvfb")) GTEST_SKIP() << "needs Xvfb";
   show_test::FixtureFolder folder(true, true);
