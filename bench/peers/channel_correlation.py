@@ -5,15 +5,18 @@ channel alone: modplay's --mute, libopenmpt's interactive channel mute in
 openmpt_solo.cpp beside this script, which the script compiles; linear
 interpolation on both sides, as the GF1 card's), row by row, on the rows where
 both sound (RMS above 1 % of full scale on each side, so that near-silence
-does not count), each row aligned within +-3 ms (the row timelines agree to
-that) after modplay's 5 ms from a tick to the card's set-up pass. Prints for each module the rows compared, the median and the 10th
+does not count), each row aligned on its own within +-3 ms (the row
+timelines agree to that; --lag sets it) after modplay's 5 ms from a tick to
+the card's set-up pass. Prints for each module the rows compared, the median and the 10th
 percentile of r, and the share of rows at r >= 0.97. With --window MS each
 row is cut into windows of that length, each aligned on its own: the card
 plays a rate to its frequency step (two 1/1024 of a sample a frame), so a
 long bright note drifts against libopenmpt's exact rate by some frames over a
-row, which one alignment a row cannot follow.
+row, which one alignment a row cannot follow; and a held low note drifts on over
+its rows (at period 856 the card's step is 2 % of the rate): --lag 15
+follows it.
 
-Usage: bench/peers/channel_correlation.py [--build DIR] [--window MS] MODULE...
+Usage: bench/peers/channel_correlation.py [--build DIR] [--window MS] [--lag MS] MODULE...
 """
 import argparse
 import os
@@ -28,7 +31,6 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 RATE = 44100
-LAG = int(0.003 * RATE)
 GOAL = 0.97
 
 
@@ -47,27 +49,29 @@ def openmpt_channel(solo, module, channel):
     return np.frombuffer(raw, dtype=np.float32).astype(np.float64)
 
 
-def best_r(a, b):
-    """The largest correlation of segment a with b shifted by up to LAG frames."""
-    best = -1.0
+def best_r(a, b, lag):
+    """The largest correlation of segment a with b shifted by up to lag frames
+    (b holds lag frames more on either side)."""
     n = len(a)
-    for lag in range(-LAG, LAG + 1):
-        seg = b[LAG + lag:LAG + lag + n]
-        if len(seg) < n:
-            continue
-        r = np.corrcoef(a, seg)[0, 1]
-        if r > best:
-            best = r
-    return best
+    a = a - a.mean()
+    dots = np.correlate(b, a, "valid")
+    c1 = np.concatenate(([0.0], np.cumsum(b)))
+    c2 = np.concatenate(([0.0], np.cumsum(b * b)))
+    sums = c1[n:] - c1[:-n]
+    squares = c2[n:] - c2[:-n]
+    norms = np.sqrt(np.maximum(squares - sums * sums / n, 1e-12)) * np.sqrt(max((a * a).sum(), 1e-12))
+    return float(np.max(dots / norms)) if len(dots) == 2 * lag + 1 else -1.0
 
 
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--build", default=os.path.join(ROOT, "build"))
     p.add_argument("--window", type=float, help="windows of this many ms inside each row")
+    p.add_argument("--lag", type=float, default=3, help="align each row or window within this many ms")
     p.add_argument("modules", nargs="+")
     a = p.parse_args()
     modplay = os.path.join(a.build, "frontends", "modplay", "modplay")
+    LAG = round(a.lag * RATE / 1000)
     with tempfile.TemporaryDirectory() as tmp:
         solo = os.path.join(tmp, "openmpt_solo")
         subprocess.run(["g++", "-O2", "-o", solo, os.path.join(HERE, "openmpt_solo.cpp")]
@@ -99,7 +103,7 @@ def main():
                         continue
                     if np.sqrt(np.mean(a_seg ** 2)) < 0.01 or np.sqrt(np.mean(b_seg[LAG:-LAG] ** 2)) < 0.01:
                         continue
-                    rs.append(best_r(a_seg, b_seg))
+                    rs.append(best_r(a_seg, b_seg, LAG))
             total += rs
             if rs:
                 print(f"{os.path.basename(module)}: {len(rs)} channel rows or windows, median r {np.median(rs):.4f}, "

@@ -196,10 +196,7 @@ TEST_F(DosBox, LoopedSineSoundsAtThePitchOfTheVirtualPcAndLogsTheSameRows) {
 }
 
 // MODPLAY /X plays ProTracker's PAL pitch (3,546,895 / 428 / 32 Hz for the
-// sine's 32 samples) and its rows, as modplay --protracker does. (DOSBox's
-// card sounds every voice on both sides, so ProTracker's hard pans are not
-// compared; nor, yet, is a one-shot sample after a 9xx: DOSBox hears a
-// second onset where the virtual PC does not.)
+// sine's 32 samples) and its rows, as modplay --protracker does.
 TEST_F(DosBox, ProTrackerWaySoundsAtPalPitchAsOnTheVirtualPc) {
   Rendered host, dos;
   ASSERT_NO_FATAL_FAILURE(PlayBoth(SineModule(), 3, host, dos, true));
@@ -219,11 +216,13 @@ struct RichCase {
   std::vector<uint8_t> (*module)();
   int seconds;
   size_t notes;
+  bool protracker = false;  // MODPLAY /X beside modplay --protracker
 };
 
 // The notes each recording holds: "effects" the twelve effect notes, the tone
 // portamento, the last note and the first five of the song's second round
-// (19); "eight" the eight single notes and the chord (9). The last note of
+// (19), also in ProTracker's way (MODPLAY /X); "eight" the eight single
+// notes and the chord (9). The last note of
 // each ends well before the run does: DOSBox still holds the last 50 ms of
 // its sound in its mixer when it exits.
 void PrintTo(const RichCase& c, std::ostream* out) { *out << c.name; }
@@ -233,7 +232,7 @@ class RichModules : public DosBox, public ::testing::WithParamInterface<RichCase
 TEST_P(RichModules, NoteOnsetsAndLevelsMatchTheVirtualPc) {
   const RichCase& c = GetParam();
   Rendered host, dos;
-  ASSERT_NO_FATAL_FAILURE(PlayBoth(c.module(), c.seconds, host, dos));
+  ASSERT_NO_FATAL_FAILURE(PlayBoth(c.module(), c.seconds, host, dos, c.protracker));
   EXPECT_EQ(dos.rows, host.rows);
 
   std::vector<Note> expected = Notes(host.sound, kSilence, 30, 100), measured = Notes(dos.sound, kSilence, 30, 100);
@@ -266,12 +265,20 @@ TEST_P(RichModules, NoteOnsetsAndLevelsMatchTheVirtualPc) {
     const Note &e = expected[k], &m = measured[k];
     double onset = fitted(k);
     EXPECT_NEAR(onset, e.onsetMs, 2.0) << "note " << k;
-    EXPECT_NEAR(m.leftDb, e.leftDb, 1.0) << "note " << k << " left";
-    EXPECT_NEAR(m.rightDb, e.rightDb, 1.0) << "note " << k << " right";
+    if (c.protracker) {
+      // DOSBox's card sounds every voice on both sides, so ProTracker's hard
+      // pans are compared on the side each note is panned to.
+      EXPECT_NEAR(std::max(m.leftDb, m.rightDb), std::max(e.leftDb, e.rightDb), 1.0) << "note " << k;
+    } else {
+      EXPECT_NEAR(m.leftDb, e.leftDb, 1.0) << "note " << k << " left";
+      EXPECT_NEAR(m.rightDb, e.rightDb, 1.0) << "note " << k << " right";
+    }
     std::printf("  note %2zu: onset %8.2f / %8.2f ms, left %6.2f / %6.2f dB, right %6.2f / %6.2f dB\n", k, e.onsetMs,
                 onset, e.leftDb, m.leftDb, e.rightDb, m.rightDb);
     worstOnset = std::max(worstOnset, std::abs(onset - e.onsetMs));
-    worstLevel = std::max({worstLevel, std::abs(m.leftDb - e.leftDb), std::abs(m.rightDb - e.rightDb)});
+    worstLevel = c.protracker
+                     ? std::max(worstLevel, std::abs(std::max(m.leftDb, m.rightDb) - std::max(e.leftDb, e.rightDb)))
+                     : std::max({worstLevel, std::abs(m.leftDb - e.leftDb), std::abs(m.rightDb - e.rightDb)});
   }
   std::printf("%s: DOSBox's recording %.3f %% shorter than the render\n", c.name,
               100 * (1 - measured.back().onsetMs / expected.back().onsetMs));
@@ -281,7 +288,8 @@ TEST_P(RichModules, NoteOnsetsAndLevelsMatchTheVirtualPc) {
 
 INSTANTIATE_TEST_SUITE_P(Modules, RichModules,
                          ::testing::Values(RichCase{"effects", EffectsModule, 6, 19},
-                                           RichCase{"eight", EightChannelModule, 3, 9}),
+                                           RichCase{"eight", EightChannelModule, 3, 9},
+                                           RichCase{"effects_protracker", EffectsModule, 6, 19, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Each finetune sounds at the same pitch on both hosts, and at the step of

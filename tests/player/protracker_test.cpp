@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "player/effect.h"
 #include "test_support.h"
@@ -206,6 +207,137 @@ TEST_F(ProTracker, PeriodsAndVolumesTickByTick) {
   }
 }
 
+// What the card's voice 0 is told, from modplay's port trace: each write of a
+// location (current, end or loop start) as the card address it names, with
+// the emulated time in microseconds.
+struct Location {
+  double us;
+  uint32_t address;
+};
+std::vector<Location> VoiceLocations(const std::string& trace, const char* highRegister) {
+  std::vector<Location> out;
+  std::istringstream in(trace);
+  std::string high = std::string("# voice 0 reg ") + highRegister, low;
+  low = high.substr(0, high.size() - 1) + char(high.back() + 1);
+  uint32_t highValue = 0;
+  bool haveHigh = false;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    double us;
+    std::string kind, port, value;
+    f >> us >> kind >> port >> value;
+    if (line.find(high + " ") != std::string::npos) {
+      highValue = uint32_t(std::stoul(value, nullptr, 16));
+      haveHigh = true;
+    } else if (haveHigh && line.find(low + " ") != std::string::npos) {
+      out.push_back({us, ((highValue & 0x1FFF) << 7) | ((uint32_t(std::stoul(value, nullptr, 16)) >> 9) & 0x7F)});
+      haveHigh = false;
+    }
+  }
+  return out;
+}
+
+// The voice passes in ProTracker's way, on sample 3 (2,048 bytes, no loop)
+// and sample 4 (2,048 bytes, looped 0 + 512): where notes start and end on
+// the card, relative to the sample's start (the last note of each case
+// starts there), at speed 6. Every note is given its end (the show's player
+// leaves it for a note of the sample before).
+TEST_F(ProTracker, NotesStartAndEndWhereProTrackerPlaysThem) {
+  struct Case {
+    const char* what;
+    std::function<void(ModuleBuilder&)> cells;
+    std::vector<long> starts;  // each note start, bytes from the sample's start
+    std::vector<long> ends;    // each end the voice is given, bytes from the sample's start
+  };
+  const std::vector<Case> cases = {
+      // 902 on a note: added before it starts (512) and again after (1,024 from the start);
+      // 900 on the next note takes the memory: 1,536, and again past the play's end (one word
+      // left); a later note without 9xx keeps the moved start; a sample number puts it back.
+      {"9xx memory and stacking",
+       [](ModuleBuilder& b) {
+         b.Cell(0, 0, 0, 3, 428, kSampleOffset, 0x02);
+         b.Cell(0, 1, 0, 0, 428, kSampleOffset, 0x00);
+         b.Cell(0, 2, 0, 0, 428);
+         b.Cell(0, 3, 0, 3, 428);
+       },
+       {512, 1536, 1536, 0}, {2048, 2048, 1538, 2048}},
+      // E93 without a note retriggers at tick 0 and tick 3.
+      {"E9x at tick 0 without a note",
+       [](ModuleBuilder& b) {
+         b.Cell(0, 0, 0, 3, 428);
+         b.Cell(0, 1, 0, 0, 0, kExtended, ExtendedParam(kRetrigger, 3));
+         b.Cell(0, 2, 0, 3, 428);
+       },
+       {0, 0, 0, 0}, {2048, 2048, 2048, 2048}},
+      // ED2 without a note starts nothing.
+      {"EDx only with a note",
+       [](ModuleBuilder& b) {
+         b.Cell(0, 0, 0, 3, 428);
+         b.Cell(0, 1, 0, 0, 0, kExtended, ExtendedParam(kNoteDelay, 2));
+         b.Cell(0, 2, 0, 3, 428);
+       },
+       {0, 0}, {2048, 2048}},
+      // A sample number without a note does not move the voice (its loop waits for the
+      // voice's end, 247 ms on).
+      {"sample without a note",
+       [](ModuleBuilder& b) {
+         b.Cell(0, 0, 0, 3, 428);
+         b.Cell(0, 1, 0, 4, 0);
+         b.Cell(0, 2, 0, 3, 428);
+       },
+       {0, 0}, {2048, 2048}},
+      // A loop from the sample's start: the whole sample plays first (247 ms at period
+      // 428), then the loop.
+      {"one-shot loop", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 4, 428); }, {0}, {2048, 512}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModuleBuilder b = Song();
+    b.SetSample(3, {.words = 1024, .volume = 64});
+    b.SetSample(4, {.words = 1024, .volume = 64, .loopStart = 0, .loopLength = 256});
+    c.cells(b);
+    Run(b.Build(), "--seconds 0.4 --trace-ports " + dir_ + "/trace.txt");
+    std::ifstream file(dir_ + "/trace.txt");
+    std::string trace((std::istreambuf_iterator<char>(file)), {});
+    std::vector<Location> starts = VoiceLocations(trace, "0x0a"), ends = VoiceLocations(trace, "0x04");
+    ASSERT_FALSE(starts.empty());
+    const uint32_t base = starts.back().address;
+    std::vector<long> seen, ended;
+    for (const Location& l : starts) seen.push_back(long(l.address) - long(base));
+    for (const Location& l : ends) ended.push_back(long(l.address) - long(base));
+    EXPECT_EQ(seen, c.starts);
+    EXPECT_EQ(ended, c.ends);
+  }
+}
+
+// The Amiga's pans, hard left, right, right, left; and the 15-sample
+// layout's loop start in words, as in the 31-sample layout (100 words: the
+// voice loops from 200 bytes into the sample).
+TEST_F(ProTracker, HardPansAndTheShortLayoutsLoopInWords) {
+  ModuleBuilder b("");
+  b.SetSample(1, {.words = 400, .volume = 64, .loopStart = 100, .loopLength = 300});
+  b.Cell(0, 0, 0, 1, 428);
+  Run(b.Build(), "--seconds 0.1 --trace-ports " + dir_ + "/trace.txt");
+  std::ifstream file(dir_ + "/trace.txt");
+  std::string trace((std::istreambuf_iterator<char>(file)), {});
+  std::vector<int> pans;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line) && pans.size() < 4;) {
+    size_t at = line.find(" # voice ");
+    if (at == std::string::npos || line.find("reg 0x0c pan position") == std::string::npos) continue;
+    std::istringstream f(line);
+    double us;
+    std::string kind, port, value;
+    f >> us >> kind >> port >> value;
+    pans.push_back(int(std::stoul(value, nullptr, 16)));
+  }
+  EXPECT_EQ(pans, (std::vector<int>{0, 15, 15, 0}));
+  std::vector<Location> starts = VoiceLocations(trace, "0x0a"), loops = VoiceLocations(trace, "0x02");
+  ASSERT_FALSE(starts.empty());
+  ASSERT_FALSE(loops.empty());
+  EXPECT_EQ(long(loops.front().address) - long(starts.front().address), 200);
+}
+
 // The other trackers' signatures of the same layout, and FLT8's pattern
 // pairs: a note in the second four-channel pattern plays on channel 5.
 TEST_F(ProTracker, SignaturesAndPatternPairs) {
@@ -268,6 +400,9 @@ TEST_F(ProTracker, PitchIsThePalClocksWithinHalfTheCardsStep) {
   // The card's step is two units of frequency control, 2 x 44,100 / 1,024 Hz of
   // playback rate, so half of it is 1.35 Hz of this tone.
   EXPECT_NEAR(hz, 3546895.0 / 428 / 32, 44100.0 / 1024 / 32) << "the show's clock plays 261.4 Hz";
+  // The set-up passes alternate between the steps around the exact rate, so
+  // that over the two seconds it is exact (the nearest step alone: 258.4 Hz).
+  EXPECT_NEAR(hz, 3546895.0 / 428 / 32, 0.05);
 }
 
 TEST_F(ProTracker, VolumesAreLinear) {
