@@ -42,12 +42,17 @@ ModuleCheck CheckModule(std::span<const uint8_t> bytes, Playing playing) {
 
 ModuleCheck CheckModule(std::span<const uint8_t> head, uint64_t fileSize, Playing playing) {
   ModuleCheck check;
+  // DOS keeps a file's size and position in 32 bits: a larger file would be
+  // read as its size modulo 4 GiB.
+  if (fileSize > 0xFFFFFFFFu) {
+    check.refusal = Grouped(fileSize) + " bytes, more than the 4 GiB a DOS file can hold";
+    return check;
+  }
   // The verdict reads at most the 31-sample header; short files are padded
   // with nothing, since it looks only at what the size says is there.
   uint8_t header[kHeader31Bytes] = {};
   std::copy_n(head.begin(), std::min<size_t>(head.size(), kHeader31Bytes), header);
-  uint32_t size = fileSize > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(fileSize);
-  Verdict verdict = JudgeModule(header, size,
+  Verdict verdict = JudgeModule(header, uint32_t(fileSize),
                                 playing == Playing::kProTracker ? protracker::kAllSignatures : protracker::kShowSignatures);
   switch (verdict.kind) {
     case kVerdictEmpty: check.refusal = "empty file"; return check;
