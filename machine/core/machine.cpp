@@ -161,14 +161,20 @@ void Machine::EnterBreakHandler(StopReason why) {
   inBreak_ = outer;  // the handler returned: the program goes on
 }
 
-Clocks Machine::NextExactNeed() const {
-  Clocks next = TimedDevice::kNever;
-  for (const TimedDevice* d : exactDevices_) next = std::min(next, d->NextNeed());
-  return next;
+void Machine::FindNextExact() {
+  nextExactDevice_ = nullptr;
+  nextExact_ = TimedDevice::kNever;
+  for (TimedDevice* d : exactDevices_) {
+    const Clocks need = d->NextNeed();
+    if (!nextExactDevice_ || need < nextExact_) {
+      nextExactDevice_ = d;
+      nextExact_ = need;
+    }
+  }
 }
 
 void Machine::UpdateQuickLimit() {
-  Clocks limit = std::min(deadline_, NextExactNeed());
+  Clocks limit = std::min(deadline_, nextExact_);
   if (config_.timeLimit != 0) limit = std::min(limit, config_.timeLimit);
   for (const TimedDevice* d : foregroundDevices_) limit = std::min(limit, d->NextNeed());
   quickLimit_ = limit;
@@ -176,7 +182,7 @@ void Machine::UpdateQuickLimit() {
 
 void Machine::PassWithChecks(Clocks cost) {
   const Clocks t = now_ + cost;
-  if (NextExactNeed() > t) {
+  if (nextExact_ > t) {
     now_ = t;  // no device's moment falls on the way
   } else {
     AdvanceTo(t);
@@ -197,20 +203,12 @@ void Machine::PassWithChecks(Clocks cost) {
 
 // The earliest moment first; of two at once, the device attached first. A
 // device's interrupt is taken at its moment, before the clock moves on.
+// (kNever is no moment, even for a wait without end.)
 void Machine::AdvanceTo(Clocks t) {
-  for (;;) {
-    TimedDevice* due = nullptr;
-    Clocks at = t;
-    for (TimedDevice* d : exactDevices_) {
-      const Clocks need = d->NextNeed();
-      if (need <= at && (!due || need < at)) {
-        due = d;
-        at = need;
-      }
-    }
-    if (!due) break;
-    if (at > now_) now_ = at;
-    due->OnTime(now_);
+  while (nextExact_ <= t && nextExact_ != TimedDevice::kNever) {
+    if (nextExact_ > now_) now_ = nextExact_;
+    nextExactDevice_->OnTime(now_);
+    FindNextExact();
     UpdateQuickLimit();
     DeliverPending();
   }

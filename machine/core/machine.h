@@ -107,9 +107,13 @@ class Machine {
   const MachineConfig& Config() const { return config_; }
   void AddTimedDevice(TimedDevice* d, TimedDevice::Moment moment) {
     (moment == TimedDevice::Moment::kExact ? exactDevices_ : foregroundDevices_).push_back(d);
+    NeedMoved();
+  }
+  // A device's next moment changed other than by its OnTime.
+  void NeedMoved() {
+    FindNextExact();
     UpdateQuickLimit();
   }
-  void NeedMoved() { UpdateQuickLimit(); }
   void AddClockedDevice(ClockedDevice* d) { clockedDevices_.push_back(d); }
   void SetMarkListener(MarkListener l) { markPort_.SetListener(std::move(l)); }
 
@@ -177,7 +181,7 @@ class Machine {
     bool interruptsEnabled;
   };
   void UpdateQuickLimit();
-  Clocks NextExactNeed() const;
+  void FindNextExact();
   void DeliverPending();
   void TakeInterrupt();
   void EnterVector(uint8_t vector);
@@ -215,6 +219,10 @@ class Machine {
   uint16_t nextHandlerOffset_ = 0x0100;
   std::vector<TimedDevice*> exactDevices_;
   std::vector<TimedDevice*> foregroundDevices_;
+  // The exact device to tell next (of two at once, the one attached first)
+  // and its moment, kept as the devices' moments move.
+  TimedDevice* nextExactDevice_ = nullptr;
+  Clocks nextExact_ = TimedDevice::kNever;
   std::vector<ClockedDevice*> clockedDevices_;
   bool running_ = false;
   // A quit or the time limit handed to the program: what ending then means,

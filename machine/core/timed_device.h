@@ -7,8 +7,8 @@
 namespace machine {
 
 // A device with moments of its own: the timer's output edges, the VGA's
-// retraces. A device whose next moment moves earlier than it said tells
-// the machine (Machine::NeedMoved).
+// retraces. A device whose next moment moves other than by its own OnTime
+// (a program reprogramming the timer) tells the machine (Machine::NeedMoved).
 class TimedDevice {
  public:
   static constexpr Clocks kNever = ~Clocks(0);
