@@ -10,16 +10,36 @@ namespace {
 constexpr uint16_t kTailAt = 0x80;
 constexpr uint32_t kLongestMs = 24000000;
 
-// The tail's words, split at blanks in place; returns their number, or
-// most + 1 when there are more.
-uint16_t Words(char* text, char** words, uint16_t most) {
+// The tail's words, split at blanks in place; a word in double quotes
+// keeps its blanks, and "" in it stands for one ". Returns their number, or
+// most + 1 when there are more or a quote is not closed where a word ends.
+uint16_t Words(char* text, char** words, bool* quoted, uint16_t most) {
   uint16_t n = 0;
   for (char* p = text; *p;) {
     while (*p == ' ' || *p == '\t') *p++ = 0;
     if (!*p) break;
     if (n == most) return uint16_t(most + 1);
+    quoted[n] = *p == '"';
     words[n++] = p;
-    while (*p && *p != ' ' && *p != '\t') ++p;
+    if (!quoted[n - 1]) {
+      while (*p && *p != ' ' && *p != '\t') ++p;
+      continue;
+    }
+    // Unquoted in place: what is kept moves left over the quotes.
+    char* kept = p;
+    for (++p;; ++p) {
+      if (!*p) return uint16_t(most + 1);
+      if (*p == '"' && p[1] == '"') {
+        *kept++ = *p++;
+      } else if (*p == '"') {
+        break;
+      } else {
+        *kept++ = *p;
+      }
+    }
+    ++p;
+    if (*p && *p != ' ' && *p != '\t') return uint16_t(most + 1);
+    *kept = 0;
   }
   return n;
 }
@@ -74,7 +94,8 @@ bool ReadCommandLine(CommandLine& line) {
   tail[length] = 0;
 
   char* words[8];
-  uint16_t count = Words(tail, words, 8);
+  bool quoted[8];
+  uint16_t count = Words(tail, words, quoted, 8);
   if (count > 8) return false;
   line = CommandLine{};
   line.rounds = 1;
@@ -82,7 +103,12 @@ bool ReadCommandLine(CommandLine& line) {
   const char* file = nullptr;
   const char* seconds = nullptr;
   for (uint16_t w = 0; w < count; ++w) {
-    if (IsSwitch(words[w], 'F')) {
+    if (quoted[w]) {
+      // A name in quotes is a file's, whatever it begins with.
+      if (plain != 0) return false;
+      file = words[w];
+      ++plain;
+    } else if (IsSwitch(words[w], 'F')) {
       line.force = true;
     } else if (IsSwitch(words[w], 'T')) {
       line.markTicks = true;
@@ -103,7 +129,7 @@ bool ReadCommandLine(CommandLine& line) {
       return false;
     }
   }
-  if (!file) return false;
+  if (!file || !file[0]) return false;
   if (seconds && !ParseSeconds(seconds, line.stopAtMs)) return false;
   uint16_t n = 0;
   while (file[n] && n + 1 < uint16_t(sizeof line.file)) {

@@ -1,6 +1,7 @@
 #include "frontends/brontile/frame_shot.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "frontends/common/png_writer.h"
@@ -14,13 +15,14 @@ std::string SaveFrameShot(const machine::Frame& frame, uint64_t retrace, std::st
   }
   char stem[40];
   std::snprintf(stem, sizeof stem, "brontile-%06llu", static_cast<unsigned long long>(retrace));
-  std::filesystem::path path = folder / (std::string(stem) + ".png");
-  // Never over another file (nor through a link left there).
-  auto taken = [&] {
-    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
-  };
-  for (int n = 2; taken() && !ec && n < 1000; ++n)
-    path = folder / (std::string(stem) + "-" + std::to_string(n) + ".png");
-  error = frontend::WritePng(path.string(), {frame.width, frame.height, frame.rgb});
-  return error.empty() ? path.string() : std::string();
+  frontend::OutputFile out;
+  error = out.CreateNumbered((folder / stem).string(), ".png", kLastShotNumber);
+  if (!error.empty()) return {};
+  error = frontend::WritePng(out, {frame.width, frame.height, frame.rgb});
+  int closed = out.Close();
+  if (error.empty() && closed != 0) error = "cannot write " + out.Name() + ": " + std::strerror(closed);
+  if (error.empty()) return out.Path();
+  // Nothing but a whole picture is left under its name.
+  out.RemoveIfCreated();
+  return {};
 }

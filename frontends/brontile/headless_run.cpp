@@ -1,14 +1,21 @@
 // The show rendered on the emulated clock alone: deterministic, as fast as
 // the host allows, recording sound, frames and the show's steps if asked.
-// Every output is checked as it is written; the first that fails stops the
-// show, and brontile says which and why.
+// The program runs in spans; while a span runs the machine's listeners only
+// store what they are told (marks, frames, the card's sound), and between
+// spans the recording is written. Every output is checked as it is written;
+// the first that fails stops the show, and brontile says which and why.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frontends/brontile/missing_card.h"
 #include "frontends/brontile/runs.h"
@@ -24,6 +31,7 @@
 #include "machine/vga/retrace_timing.h"
 #include "platform/runtime.h"
 #include "show/show.h"
+#include "show/show_steps.h"
 
 namespace {
 
@@ -32,49 +40,74 @@ constexpr int kVideoWidth = 640, kVideoHeight = 480;
 // viewer would still see the prompt.
 constexpr machine::Clocks kFinalHold = machine::kPitHz;
 static_assert((frontend::kLongestRunSeconds + 1) * 44100 < frontend::WavWriter::kMaxFrames);
+// Emulated time between two looks at what the listeners stored, and
+// between two updates of the progress bar.
+constexpr machine::Clocks kSpan = machine::kPitHz / 100;
+constexpr machine::Clocks kProgressEvery = machine::kPitHz / 2;
 
-class WavSink : public machine::AudioSink {
+// The card's sound of a span, kept for the WAV file.
+class SpanSound : public machine::AudioSink {
  public:
-  explicit WavSink(frontend::WavWriter& wav) : wav_(wav) {}
-  void Frames(const int16_t* lr, size_t frames, uint32_t) override { wav_.Write(lr, frames); }
+  void Frames(const int16_t* lr, size_t frames, uint32_t) override { kept_.insert(kept_.end(), lr, lr + 2 * frames); }
+  void WriteTo(frontend::WavWriter& wav) {
+    wav.Write(kept_.data(), kept_.size() / 2);
+    kept_.clear();
+  }
 
  private:
-  frontend::WavWriter& wav_;
+  std::vector<int16_t> kept_;
 };
 
-bool MakeDirectory(const std::string& path) {
+struct Mark {
+  machine::Clocks at;
+  uint16_t what, a, b;
+};
+
+struct StoredFrame {
+  uint64_t number;
+  machine::Frame frame;
+};
+
+// Why path is not a folder that can be recorded into, made if missing;
+// empty when it is.
+std::string MakeFolder(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
-  return std::filesystem::is_directory(path, error);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return "cannot make the folder " + path + ": " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "cannot make the folder " + path + ": it is " + frontend::KindOf(st, -1);
+  return {};
 }
 
-// One run at a time records into a folder: a second would remove or
-// overwrite what the first then reports. The lock goes with the process.
+// One run at a time records into a folder: a second would overwrite what
+// the first then reports. The lock goes with the process.
 class FolderLock {
  public:
   ~FolderLock() {
     if (fd_ >= 0) close(fd_);
   }
-  bool Take(const std::string& dir) {
+  // Why the folder cannot be taken, or empty.
+  std::string Take(const std::string& dir) {
     fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    if (fd_ < 0) return "cannot open the folder " + dir + ": " + std::strerror(errno);
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return {};
+    if (errno == EWOULDBLOCK) return dir + " is being recorded to by another brontile";
+    return "cannot lock the folder " + dir + ": " + std::strerror(errno);
   }
 
  private:
   int fd_ = -1;
 };
 
-// A video of an earlier run must not be left beside this run's sound.
-void RemoveEarlierVideo(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::remove(path, error))
-    std::fprintf(stderr, "brontile: removed %s of an earlier run\n", path.c_str());
-}
-
 std::string FramePath(const std::string& dir, uint64_t n) {
   char name[32];
   std::snprintf(name, sizeof name, "/frames/%06llu.png", static_cast<unsigned long long>(n));
   return dir + name;
+}
+
+// A step (1 for the first) that waits for the song to reach a position.
+bool WaitsForTheSong(int step) {
+  return step >= 1 && step <= kShowStepCount && kShowSteps[step - 1].action == StepAction::kWaitForPosition;
 }
 
 }  // namespace
@@ -90,33 +123,44 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
   const std::string& dir = options.recordDir;
   ShowEvents events;
   frontend::WavWriter wav;
-  WavSink sink(wav);
+  SpanSound sound;
+  frontend::OutputFile videoFile;
   frontend::VideoEncoder video;
   bool encoding = false;
+  std::string videoFailure;  // why there is no video, ffmpeg being installed
   FolderLock lock;
+  auto fail = [&](const std::string& why) {
+    std::fprintf(stderr, "brontile: %s\n", why.c_str());
+    return kExitWriteFailed;
+  };
   if (!dir.empty()) {
-    if (!MakeDirectory(dir) || (options.png && !MakeDirectory(dir + "/frames"))) {
-      std::fprintf(stderr, "brontile: cannot make the folder %s\n", dir.c_str());
-      return kExitWriteFailed;
+    std::string why = MakeFolder(dir);
+    if (why.empty() && options.png) why = MakeFolder(dir + "/frames");
+    if (why.empty()) why = lock.Take(dir);
+    if (!why.empty()) return fail(why);
+    why = wav.Open(RecordPath(options, "brontile.wav"), 44100);
+    if (why.empty()) why = events.Open(RecordPath(options, "events.tsv"));
+    // Opened now, like the others: a video of an earlier run must not be
+    // left beside this run's sound.
+    struct stat earlier;
+    bool hadVideo = stat(RecordPath(options, "brontile.mp4").c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode) &&
+                    earlier.st_size > 0;
+    if (why.empty()) {
+      why = videoFile.Open(RecordPath(options, "brontile.mp4"));
+      if (!why.empty()) why = "cannot write " + RecordPath(options, "brontile.mp4") + ": " + why;
     }
-    if (!lock.Take(dir)) {
-      std::fprintf(stderr, "brontile: %s is being recorded to by another brontile\n", dir.c_str());
-      return kExitWriteFailed;
-    }
-    RemoveEarlierVideo(RecordPath(options, "brontile.mp4"));
-    std::string error = wav.Open(RecordPath(options, "brontile.wav"), 44100);
-    if (error.empty()) error = events.Open(RecordPath(options, "events.tsv"));
-    if (!error.empty()) {
-      std::fprintf(stderr, "brontile: %s\n", error.c_str());
-      return kExitWriteFailed;
-    }
-    pc.card.SetSink(&sink);
-    std::string videoError = "ffmpeg is not installed";
-    if (frontend::VideoEncoder::Available())
-      videoError = video.Start(RecordPath(options, ".brontile-video.mp4"), kVideoWidth, kVideoHeight, 25175000,
-                               359200, options.videoCrf);
-    encoding = videoError.empty();
-    if (!encoding) std::fprintf(stderr, "brontile: no video: %s\n", videoError.c_str());
+    if (!why.empty()) return fail(why);
+    if (hadVideo) std::fprintf(stderr, "brontile: emptied %s of an earlier run\n", videoFile.Name().c_str());
+    pc.card.SetSink(&sound);
+    bool notInstalled = false;
+    videoFailure = frontend::VideoEncoder::Check(notInstalled);
+    if (videoFailure.empty() && !wav.IsFile())
+      videoFailure = "its sound would come from " + wav.Name() + ", which is not a file";
+    if (videoFailure.empty())
+      videoFailure = video.Start(dir, kVideoWidth, kVideoHeight, 25175000, 359200, options.videoCrf);
+    encoding = videoFailure.empty();
+    if (notInstalled) videoFailure.clear();
+    if (!encoding) std::fprintf(stderr, "brontile: no video: %s\n", notInstalled ? "ffmpeg is not installed" : videoFailure.c_str());
   }
 
   // The first output that could not be written, and a check of them all.
@@ -130,16 +174,6 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
   };
 
   frontend::RgbImage scaled;
-  uint64_t nextFrame = 0;
-  auto onRetrace = [&](uint64_t n) {
-    nextFrame = n + 1;
-    if (interrupted) pc.machine.RequestQuit();
-    if (n % 35 == 0) {
-      events.Progress(pc.machine.Now());
-      missingCard.Check(pc.machine.Bus());
-    }
-    if (!checkOutputs()) pc.machine.RequestQuit();
-  };
   auto recordFrame = [&](uint64_t n, const machine::Frame& frame) {
     if (!failure.empty()) return;
     frontend::RgbImage image{frame.width, frame.height, frame.rgb};
@@ -149,34 +183,52 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
       std::string path = FramePath(dir, n);
       failure = frontend::OutputClash(ShowInputs(), {{"the frame", path}});
       if (!failure.empty()) failureCode = kExitUsage;
-      else failure = frontend::WritePng(path, image);
+      else failure = frontend::WritePngFile(path, image);
     }
     if (encoding) {
       frontend::ScaleNearest(image, scaled, kVideoWidth, kVideoHeight);
       video.AddFrame(scaled);
     }
   };
-  // Frames are drawn only for a recording.
-  if (dir.empty()) {
-    pc.vga.SetRetraceListener(onRetrace);
-  } else {
-    pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) {
-      recordFrame(n, frame);
-      onRetrace(n);
-    });
-  }
-  pc.machine.SetMarkListener([&](machine::Clocks now, uint16_t what, uint16_t a, uint16_t b) {
-    if (events.OnMark(now, what, a, b)) events.Progress(now);
-  });
 
-  machine::ProgramResult result = pc.machine.Run(platform::AsProgram(ShowMain));
+  // The listeners store; the recording is written between spans.
+  std::vector<Mark> marks;
+  std::deque<StoredFrame> frames;
+  uint64_t nextFrame = 0;
+  if (!dir.empty())
+    pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) { frames.push_back({n, frame}); });
+  pc.machine.SetMarkListener(
+      [&](machine::Clocks now, uint16_t what, uint16_t a, uint16_t b) { marks.push_back({now, what, a, b}); });
+  machine::Clocks progressShown = 0;
+  auto afterSpan = [&] {
+    sound.WriteTo(wav);
+    for (const Mark& m : marks) events.OnMark(m.at, m.what, m.a, m.b);
+    marks.clear();
+    for (; !frames.empty(); frames.pop_front()) {
+      recordFrame(frames.front().number, frames.front().frame);
+      nextFrame = frames.front().number + 1;
+    }
+    machine::Clocks now = pc.machine.Now();
+    if (now >= progressShown + kProgressEvery) {
+      progressShown = now;
+      events.Progress(now);
+      missingCard.Check(pc.machine.Bus());
+    }
+    if (interrupted || !checkOutputs()) pc.machine.RequestQuit();
+  };
+
+  pc.machine.Start(platform::AsProgram(ShowMain));
+  while (pc.machine.RunFor(kSpan)) afterSpan();
+  const machine::ProgramResult& result = pc.machine.Result();
   machine::Clocks end = pc.machine.Now();
   pc.card.RunUntil(end);
+  afterSpan();
   if (!dir.empty() && checkOutputs()) {
     const machine::Frame last = pc.vga.Snapshot();
     for (uint64_t n = nextFrame; machine::RetraceTiming::RetraceStart(n) <= end + kFinalHold; ++n)
       recordFrame(n, last);
     pc.card.RunUntil(end + kFinalHold);
+    sound.WriteTo(wav);
   }
   pc.machine.Bus().SetTrace(nullptr);
   for (std::string f : {wav.Close(), events.Close(), trace.Close()})
@@ -185,25 +237,38 @@ int RunHeadless(const ShowOptions& options, frontend::TextOutput& trace) {
   missingCard.Check(pc.machine.Bus());
 
   if (result.reason == machine::StopReason::kTimeLimit) {
-    std::fprintf(stderr,
-                 "brontile: gave up after %.0f s of emulated time at step %d (%s): the song never got there; "
-                 "is brontile.mod in the current folder?\n",
-                 options.timeLimitSeconds, events.LastStep() + 1, events.Describe(events.LastStep() + 1).c_str());
+    int step = events.LastStep() + 1;
+    std::string why;
+    if (WaitsForTheSong(step)) {
+      std::string module = frontend::NotARegularFile("brontile.mod");
+      why = module.empty() ? ": the song had not got there" : ": the song never got there: cannot read brontile.mod: " + module;
+    }
+    std::fprintf(stderr, "brontile: gave up after %.0f s of emulated time at step %d (%s)%s\n",
+                 options.timeLimitSeconds, step, events.Describe(step).c_str(), why.c_str());
   } else if (result.reason == machine::StopReason::kFault) {
     std::fprintf(stderr, "brontile: the virtual PC stopped: %s\n", result.fault.c_str());
   }
   if (!failure.empty()) {
     video.Abandon();
+    videoFile.RemoveIfCreated();
     std::fprintf(stderr, "brontile: %s; the show stopped after %.1f s\n", failure.c_str(),
                  double(machine::Milliseconds(end)) / 1000.0);
     return failureCode;
   }
-  std::string videoFailure;
   if (encoding) {
-    videoFailure = video.Finish(RecordPath(options, "brontile.wav"), RecordPath(options, "brontile.mp4"));
+    videoFailure = video.Finish(wav.Name(), videoFile);
     if (!videoFailure.empty())
-      std::fprintf(stderr, "brontile: the video could not be made: %s; brontile.wav and events.tsv are complete\n",
-                   videoFailure.c_str());
+      std::fprintf(stderr, "brontile: the video could not be made: %s; brontile.wav and events.tsv are complete%s\n",
+                   videoFailure.c_str(), videoFile.Created() ? "" : ("; " + videoFile.Name() + " is left empty").c_str());
+  }
+  if (!encoding || !videoFailure.empty()) {
+    videoFile.RemoveIfCreated();
+    videoFile.CutTo(0);
+  }
+  int closed = videoFile.Close();
+  if (closed != 0 && encoding && videoFailure.empty()) {
+    videoFailure = "cannot write " + videoFile.Name() + ": " + std::strerror(closed);
+    std::fprintf(stderr, "brontile: the video could not be made: %s\n", videoFailure.c_str());
   }
   if (!dir.empty())
     std::fprintf(stderr, "brontile: recorded %.1f s to %s (brontile.wav%s, events.tsv%s)\n",

@@ -49,6 +49,8 @@ void TellUnreadableInputs(int exitCode) {
   if (exitCode < 2 || exitCode > 12) return;
   std::error_code error;
   std::string folder = std::filesystem::current_path(error).string();
+  // A folder removed while the show ran has no name left to give.
+  if (error) folder = "the current folder (" + error.message() + ")";
   for (const frontend::NamedFile& input : ShowInputs()) {
     std::string why = frontend::NotARegularFile(input.path);
     if (!why.empty())
@@ -56,10 +58,7 @@ void TellUnreadableInputs(int exitCode) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  frontend::ReserveStandardStreams();
+int Main(int argc, char** argv) {
   ShowOptions options;
   CLI::App app{"brontile: a ProTracker module on a Gravis UltraSound and a VGA picture show, on a virtual PC.\n"
                "Reads brontile.mod and brontile.dat from the current folder and ULTRASND from the environment."};
@@ -127,4 +126,11 @@ int main(int argc, char** argv) {
   int code = RunHeadless(options, trace);
   TellUnreadableInputs(code);
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  frontend::ReserveStandardStreams();
+  return frontend::RunMain("brontile", kExitOutOfMemory, Main, argc, argv);
 }

@@ -12,6 +12,7 @@ enum ExitCode {
   kExitUsage = 64,        // a bad command line, or an output that is an input
   kExitNotAFile = 66,     // brontile.mod or brontile.dat is a FIFO or a device
   kExitNoVideo = 69,      // a complete show whose video could not be made; the WAV and events are complete
+  kExitOutOfMemory = 71,  // the host ran out of memory
   kExitWriteFailed = 74,  // an output could not be written; the run stopped there
 };
 

@@ -13,7 +13,7 @@ std::vector<frontend::NamedFile> ShowOutputs(const ShowOptions& options) {
   if (!options.tracePorts.empty()) outputs.push_back({"--trace-ports", options.tracePorts});
   if (!options.frameLog.empty()) outputs.push_back({"--frame-log", options.frameLog});
   if (!options.recordDir.empty())
-    for (const char* name : {"brontile.wav", "events.tsv", "brontile.mp4", ".brontile-video.mp4"})
+    for (const char* name : {"brontile.wav", "events.tsv", "brontile.mp4"})
       outputs.push_back({"the recording's", RecordPath(options, name)});
   return outputs;
 }

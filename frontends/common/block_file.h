@@ -1,14 +1,20 @@
-// A file written through a large buffer: writes at any position (a file
-// format's header is rewritten at the end), the disk seeing blocks of
-// 256 KiB, and the first failure kept with its reason. On ext4 the blocks
-// ahead of the writes are reserved 4 MiB at a time (the file's size left as
-// it is): the filesystem then allocates a few large pieces rather than each
+// An output written through a large buffer, for a file format whose header
+// is rewritten at the end: the disk sees blocks of 256 KiB, and the first
+// failure is kept with its reason. Each Write() is one record of the format
+// (a FLAC frame, a run of WAV frames), so that after a failure the file can
+// be cut back to the last record that reached the disk whole. On a stream
+// (see OutputFile) rewrites of earlier bytes are left out: the header's first
+// version stands, as a reader of a stream expects. On ext4 the blocks ahead
+// of the writes are reserved 4 MiB at a time (the file's size left as it
+// is): the filesystem then allocates a few large pieces rather than each
 // block as its write comes, a sixth of the writes' cost. Close gives back
 // what was reserved past the end.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "frontends/common/output_file.h"
 
 namespace frontend {
 
@@ -21,9 +27,11 @@ class BlockFile {
   BlockFile(const BlockFile&) = delete;
   BlockFile& operator=(const BlockFile&) = delete;
 
-  // Creates or empties the file; returns the reason it could not, empty on success.
-  std::string Create(const std::string& path);
-  bool IsOpen() const { return fd_ >= 0; }
+  // Opens the output; returns the reason it could not, empty on success.
+  std::string Open(const std::string& path);
+  bool IsOpen() const { return out_.IsOpen(); }
+  OutputFile& Output() { return out_; }
+  const OutputFile& Output() const { return out_; }
 
   // As a stream's calls: each returns what a short count or -1 means there.
   int64_t Write(const void* data, int64_t bytes);
@@ -32,11 +40,12 @@ class BlockFile {
   int64_t Tell() const { return pos_; }
   int64_t Length() const { return length_; }
 
-  // The bytes from the file's start up to the end of the furthest write
-  // that reached the disk.
-  int64_t OnDisk() const { return onDisk_; }
-  // Straight to the disk, for mending a header after a failure: cuts the
-  // file to length, or rewrites bytes that the disk already holds.
+  // The bytes from the file's start that reached the disk, and those up to
+  // the end of the last record that reached it whole.
+  int64_t OnDisk() const { return out_.Length(); }
+  int64_t WholeOnDisk() const { return wholeOnDisk_; }
+  // Straight to the disk, for mending a file after a failure (regular files
+  // only): cuts it to length, or rewrites bytes that the disk already holds.
   bool CutTo(int64_t length);
   bool Overwrite(int64_t offset, const void* data, size_t bytes);
 
@@ -50,12 +59,13 @@ class BlockFile {
   void Fail(int error);
   void ReserveUpTo(int64_t end);
 
-  int fd_ = -1;
+  OutputFile out_;
   std::vector<uint8_t> buffer_;
+  std::vector<int64_t> recordEnds_;  // where the buffer's records end
   int64_t bufferAt_ = 0;  // file offset of the buffer's first byte
   int64_t pos_ = 0;
   int64_t length_ = 0;
-  int64_t onDisk_ = 0;
+  int64_t wholeOnDisk_ = 0;
   bool reserving_ = false;  // on ext4, until a reservation fails
   int64_t reserved_ = 0;    // the bytes reserved from the file's start
   std::string failure_;

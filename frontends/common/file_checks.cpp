@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,15 +43,16 @@ std::filesystem::path Resolved(const std::string& path) {
 }
 
 // What a path stands for: a file that exists by its device and inode,
-// through any links; one to be made by the absolute path it would be made
-// at. "-" is standard output. A device (/dev/null) takes any number of
-// outputs: no identity.
+// through any links and whatever it is (a FIFO, a terminal, standard output
+// by any of its names); one to be made by the absolute path it would be made
+// at. "-" is standard output. The null device keeps nothing and takes any
+// number of outputs: no identity.
 std::string Identity(const std::string& path) {
   struct stat st;
   int found = path == "-" ? fstat(STDOUT_FILENO, &st) : stat(path.c_str(), &st);
   if (found == 0) {
-    if (S_ISREG(st.st_mode)) return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-    return path == "-" ? "standard output" : "";
+    if (S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) return "";
+    return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
   }
   return "path " + Resolved(path).string();
 }

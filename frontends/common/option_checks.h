@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace frontend {
@@ -18,34 +19,43 @@ namespace frontend {
 constexpr double kLongestRunSeconds = 24000;
 
 // Plain decimal notation, as a user types a number: digits, at most one
-// point with digits after it (with a fraction allowed), nothing else, so
-// that "0x10", " 5", "1e3" and "inf" are refused rather than read.
-inline bool IsDecimal(const std::string& text, bool fraction) {
-  size_t point = text.find('.');
-  if (!fraction && point != std::string::npos) return false;
-  std::string whole = text.substr(0, point), rest = point == std::string::npos ? "" : text.substr(point + 1);
+// point with digits after it (with a fraction allowed), and a leading minus
+// where negative values are allowed; nothing else, so that "0x10", " 5",
+// "+5", "1e3", "5.", "nan" and "inf" are refused rather than read. The one
+// reader of numbers on both programs' command lines.
+inline std::optional<double> ParseDecimal(const std::string& text, bool fraction, bool negative = false) {
+  size_t at = negative && !text.empty() && text[0] == '-' ? 1 : 0;
+  size_t point = text.find('.', at);
+  if (!fraction && point != std::string::npos) return std::nullopt;
+  std::string whole = text.substr(at, point == std::string::npos ? std::string::npos : point - at);
+  std::string rest = point == std::string::npos ? "" : text.substr(point + 1);
   auto digits = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
-  return !whole.empty() && digits(whole) && digits(rest) && (point == std::string::npos || !rest.empty());
+  if (whole.empty() || !digits(whole) || !digits(rest) || (point != std::string::npos && rest.empty()) ||
+      whole.size() + rest.size() > 15)
+    return std::nullopt;
+  return std::strtod(text.c_str(), nullptr);
+}
+
+// A number from least to most; `what` names it in the refusal:
+// "'0x3' is not a whole number from 0 to 127".
+inline CLI::Validator DecimalFromTo(double least, double most, bool fraction, const std::string& what,
+                                    const std::string& range, const std::string& shape) {
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        std::optional<double> value = ParseDecimal(text, fraction, least < 0);
+        if (value && *value >= least && *value <= most) return {};
+        return "'" + text + "' is not " + what + " from " + range;
+      },
+      shape);
 }
 
 inline CLI::Validator SecondsFromTo(double least, double most, const std::string& range) {
-  return CLI::Validator(
-      [=](std::string& text) -> std::string {
-        double value = IsDecimal(text, true) ? std::strtod(text.c_str(), nullptr) : -1;
-        if (value >= least && value <= most) return {};
-        return "'" + text + "' is not a number of seconds from " + range;
-      },
-      "SECONDS");
+  return DecimalFromTo(least, most, true, "a number of seconds", range, "SECONDS");
 }
 
 inline CLI::Validator WholeNumberFromTo(long least, long most) {
-  return CLI::Validator(
-      [=](std::string& text) -> std::string {
-        long value = IsDecimal(text, false) && text.size() < 10 ? std::strtol(text.c_str(), nullptr, 10) : -1;
-        if (value >= least && value <= most) return {};
-        return "'" + text + "' is not a whole number from " + std::to_string(least) + " to " + std::to_string(most);
-      },
-      "N");
+  return DecimalFromTo(double(least), double(most), false, "a whole number",
+                       std::to_string(least) + " to " + std::to_string(most), "N");
 }
 
 inline CLI::Validator NotEmpty() {

@@ -1,12 +1,7 @@
 #include "frontends/common/text_output.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-
-#include "frontends/common/output_file.h"
 
 namespace frontend {
 
@@ -14,18 +9,18 @@ TextOutput::~TextOutput() { Close(); }
 
 std::string TextOutput::Open(const std::string& path, bool lineBuffered) {
   Close();
-  path_ = OutputName(path);
   error_ = 0;
-  std::string why;
-  fd_ = OpenOutput(path, false, why);
-  if (fd_ < 0) return "cannot write " + path_ + ": " + why;
+  wholeLines_ = 0;
+  std::string why = out_.Open(path);
+  if (!why.empty()) return "cannot write " + OutputName(path) + ": " + why;
   cookie_io_functions_t io{};
   io.write = &TextOutput::WriteOut;
   file_ = fopencookie(this, "w", io);
   if (!file_) {
-    close(fd_);
-    fd_ = -1;
-    return "cannot write " + path_ + ": " + std::strerror(errno);
+    int error = errno;
+    out_.RemoveIfCreated();
+    out_.Close();
+    return "cannot write " + out_.Name() + ": " + std::strerror(error);
   }
   buffer_.resize(256 * 1024);
   std::setvbuf(file_, buffer_.data(), lineBuffered ? _IOLBF : _IOFBF, buffer_.size());
@@ -33,31 +28,32 @@ std::string TextOutput::Open(const std::string& path, bool lineBuffered) {
 }
 
 ssize_t TextOutput::WriteOut(void* self, const char* data, size_t bytes) {
-  TextOutput& out = *static_cast<TextOutput*>(self);
-  if (out.error_ != 0) return -1;
-  size_t done = 0;
-  while (done < bytes) {
-    ssize_t n = write(out.fd_, data + done, bytes - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      out.error_ = n < 0 ? errno : ENOSPC;
-      return done > 0 ? ssize_t(done) : -1;
+  TextOutput& text = *static_cast<TextOutput*>(self);
+  if (text.error_ != 0) return -1;
+  int64_t before = text.out_.Length();
+  int error = text.out_.Append(data, bytes);
+  size_t written = size_t(text.out_.Length() - before);
+  for (size_t i = written; i > 0; --i)
+    if (data[i - 1] == '\n') {
+      text.wholeLines_ = before + int64_t(i);
+      break;
     }
-    done += size_t(n);
-  }
-  return ssize_t(done);
+  if (error == 0) return ssize_t(bytes);
+  text.error_ = error;
+  return written > 0 ? ssize_t(written) : -1;
 }
 
 std::string TextOutput::Failure() const {
   if (error_ == 0) return {};
-  return "cannot write " + path_ + ": " + std::strerror(error_);
+  return "cannot write " + out_.Name() + ": " + std::strerror(error_);
 }
 
 std::string TextOutput::Close() {
   if (file_) std::fclose(file_);  // writes out the buffer through WriteOut
   file_ = nullptr;
-  if (fd_ >= 0 && close(fd_) != 0 && error_ == 0) error_ = errno;
-  fd_ = -1;
+  if (error_ != 0 && out_.Rewritable()) out_.CutTo(wholeLines_);
+  int error = out_.Close();
+  if (error != 0 && error_ == 0) error_ = error;
   return Failure();
 }
 

@@ -1,13 +1,16 @@
 // A text file written through stdio (the port trace, the show's events),
 // with a large buffer and its writes checked: the stream's writes go
 // through this class, which keeps the first failure's reason, and
-// Failure() tells as soon as one has failed which file and why.
+// Failure() tells as soon as one has failed which file and why. A regular
+// file whose write failed (a full disk) is cut back to its last whole line.
 #pragma once
 #include <sys/types.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "frontends/common/output_file.h"
 
 namespace frontend {
 
@@ -31,10 +34,10 @@ class TextOutput {
  private:
   static ssize_t WriteOut(void* self, const char* data, size_t bytes);
 
-  std::string path_;
-  int fd_ = -1;
+  OutputFile out_;
   std::FILE* file_ = nullptr;
   std::vector<char> buffer_;
+  int64_t wholeLines_ = 0;  // bytes up to the end of the last whole line written
   // errno of the first failed write or close.
   int error_ = 0;
 };

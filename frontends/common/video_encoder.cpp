@@ -1,135 +1,125 @@
 #include "frontends/common/video_encoder.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-extern char** environ;
+#include <cstring>
+#include <filesystem>
 
 namespace frontend {
 
-pid_t Spawn(const std::vector<std::string>& argv, int inputFd) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (inputFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  }
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  // The child gets the signals' usual actions back, SIGPIPE among them, in
-  // a process group of its own: a Ctrl-C typed at the terminal is the
-  // caller's to act on, and the caller then finishes the video.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGXFSZ);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ) != 0) pid = -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-bool WaitSucceeded(pid_t pid, int* status) {
-  int raw = 0;
-  if (status) *status = -1;
-  if (pid < 0) return false;
-  pid_t waited;
-  do waited = waitpid(pid, &raw, 0);
-  while (waited < 0 && errno == EINTR);
-  if (waited != pid) return false;
-  if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+std::string FfmpegFileUrl(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::absolute(path, error);
+  return "file:" + (error ? path : full.string());
 }
 
 VideoEncoder::~VideoEncoder() { Abandon(); }
 
-bool VideoEncoder::Available() { return WaitSucceeded(Spawn({"ffmpeg", "-loglevel", "quiet", "-version"}, -1)); }
+std::string VideoEncoder::Check(bool& notInstalled) {
+  ChildProcess probe;
+  std::string why = probe.Start({"ffmpeg", "-loglevel", "quiet", "-version"}, -1, &notInstalled);
+  if (!why.empty()) return why;
+  why = probe.Wait();
+  return why.empty() ? why : "ffmpeg does not run (" + why + ")";
+}
 
-std::string VideoEncoder::Start(const std::string& videoPath, int width, int height, long rateNumerator,
+std::string VideoEncoder::Start(const std::string& folder, int width, int height, long rateNumerator,
                                 long rateDenominator, int crf) {
-  videoPath_ = videoPath;
+  Abandon();
+  folder_ = folder;
   width_ = width;
   height_ = height;
   framesTaken_ = 0;
-  stoppedEarly_ = false;
+  stoppedEarly_.clear();
+  std::string why = video_.CreateTemporary(folder + "/.brontile-video-", ".mp4");
+  if (!why.empty()) return "cannot make a temporary file in " + folder + ": " + why;
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return "cannot make a pipe for ffmpeg";
-  encoder_ = Spawn({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
-                    std::to_string(width) + "x" + std::to_string(height), "-framerate",
-                    std::to_string(rateNumerator) + "/" + std::to_string(rateDenominator), "-i", "-", "-c:v",
-                    "libx264", "-preset", "veryfast", "-crf", std::to_string(crf), "-pix_fmt", "yuv420p", videoPath},
-                   fds[0]);
+  if (pipe2(fds, O_CLOEXEC) != 0) return std::string("cannot make a pipe for ffmpeg: ") + std::strerror(errno);
+  why = encoder_.Start({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
+                        std::to_string(width) + "x" + std::to_string(height), "-framerate",
+                        std::to_string(rateNumerator) + "/" + std::to_string(rateDenominator), "-i", "pipe:0",
+                        "-c:v", "libx264", "-preset", "veryfast", "-crf", std::to_string(crf), "-pix_fmt", "yuv420p",
+                        "-f", "mp4", FfmpegFileUrl(video_.Path())},
+                       fds[0]);
   close(fds[0]);
-  if (encoder_ < 0) {
+  if (!why.empty()) {
     close(fds[1]);
-    return "cannot start ffmpeg";
+    Abandon();
+    return why;
   }
-  pipe_ = fdopen(fds[1], "wb");
+  frames_.Adopt(fds[1], "the pipe to ffmpeg");
   return {};
 }
 
 void VideoEncoder::AddFrame(const RgbImage& frame) {
-  if (!pipe_ || frame.width != width_ || frame.height != height_) return;
-  if (std::fwrite(frame.rgb.data(), 1, frame.rgb.size(), pipe_) == frame.rgb.size()) {
+  if (!frames_.IsOpen() || frame.width != width_ || frame.height != height_) return;
+  int error = frames_.Append(frame.rgb.data(), frame.rgb.size());
+  if (error == 0 && !frames_.GaveUp()) {
     ++framesTaken_;
     return;
   }
-  stoppedEarly_ = true;
-  StopEncoder();
+  if (error != 0) stoppedEarly_ = std::strerror(error);
+  frames_.Close();
 }
 
-bool VideoEncoder::StopEncoder() {
-  if (encoder_ < 0) return false;
-  if (pipe_) std::fclose(pipe_);
-  pipe_ = nullptr;
-  bool encoded = WaitSucceeded(encoder_, &exitStatus_);
-  encoder_ = -1;
-  return encoded && !stoppedEarly_;
-}
-
-std::string VideoEncoder::Finish(const std::string& wavPath, const std::string& outputPath) {
-  bool running = encoder_ >= 0;
-  bool encoded = StopEncoder();
-  std::string status = " (exit status " + std::to_string(exitStatus_) + ")";
+std::string VideoEncoder::CopyInto(OutputFile& output) {
+  int in = open(muxed_.Path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return "cannot read " + muxed_.Path() + ": " + std::strerror(errno);
   std::string why;
-  if (stoppedEarly_) {
-    why = "ffmpeg stopped after " + std::to_string(framesTaken_) + " frames" + status;
-  } else if (!running) {
-    why = "no video was started";
-  } else if (!encoded) {
-    why = "ffmpeg could not encode the frames" + status;
-  } else if (!WaitSucceeded(Spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", videoPath_, "-i", wavPath,
-                                   "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-shortest", "-movflags",
-                                   "+faststart", outputPath},
-                                  -1),
-                            &exitStatus_)) {
-    why = "ffmpeg could not mux the sound into " + outputPath + " (exit status " + std::to_string(exitStatus_) +
-          ")";
-    std::remove(outputPath.c_str());
+  char buffer[256 * 1024];
+  for (;;) {
+    ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = "cannot read " + muxed_.Path() + ": " + std::strerror(errno);
+    if (n <= 0) break;
+    int error = output.Append(buffer, size_t(n));
+    if (error != 0) why = "cannot write " + output.Name() + ": " + std::strerror(error);
+    if (error != 0 || output.GaveUp()) break;
   }
-  std::remove(videoPath_.c_str());
-  videoPath_.clear();
+  close(in);
+  if (why.empty() && output.GaveUp()) why = "a stop signal came while " + output.Name() + " took no more of it";
+  return why;
+}
+
+std::string VideoEncoder::Finish(const std::string& wavPath, OutputFile& output) {
+  if (!encoder_.Running()) {
+    Abandon();
+    return "no video was started";
+  }
+  frames_.Close();
+  std::string why = encoder_.Wait();
+  if (!stoppedEarly_.empty()) {
+    why = "ffmpeg stopped after " + std::to_string(framesTaken_) + " frames (" + (why.empty() ? stoppedEarly_ : why) +
+          ")";
+  } else if (!why.empty()) {
+    why = "ffmpeg could not encode the frames (" + why + ")";
+  } else {
+    why = muxed_.CreateTemporary(folder_ + "/.brontile-muxed-", ".mp4");
+    if (!why.empty()) why = "cannot make a temporary file in " + folder_ + ": " + why;
+  }
+  if (why.empty()) {
+    ChildProcess mux;
+    why = mux.Start({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", FfmpegFileUrl(video_.Path()), "-i",
+                     FfmpegFileUrl(wavPath), "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-shortest", "-movflags",
+                     "+faststart", "-f", "mp4", FfmpegFileUrl(muxed_.Path())},
+                    -1);
+    if (why.empty()) why = mux.Wait();
+    if (!why.empty()) why = "ffmpeg could not mux the sound into " + output.Name() + " (" + why + ")";
+  }
+  if (why.empty()) why = CopyInto(output);
+  Abandon();
   return why;
 }
 
 void VideoEncoder::Abandon() {
-  StopEncoder();
-  if (!videoPath_.empty()) std::remove(videoPath_.c_str());
-  videoPath_.clear();
+  frames_.Close();
+  encoder_.Kill();
+  video_.RemoveIfCreated();
+  video_.Close();
+  muxed_.RemoveIfCreated();
+  muxed_.Close();
 }
 
 }  // namespace frontend

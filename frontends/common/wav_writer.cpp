@@ -1,40 +1,92 @@
 #include "frontends/common/wav_writer.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstring>
 
-#include "frontends/common/output_file.h"
+#include "frontends/common/sndfile_io.h"
 
 namespace frontend {
 
 namespace {
 
-BlockFile& FileOf(void* user) { return *static_cast<BlockFile*>(user); }
-
-SF_VIRTUAL_IO BlockFileIo() {
-  SF_VIRTUAL_IO io{};
-  io.get_filelen = [](void* user) -> sf_count_t { return FileOf(user).Length(); };
-  io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t { return FileOf(user).Seek(offset, whence); };
-  io.read = [](void* data, sf_count_t bytes, void* user) -> sf_count_t { return FileOf(user).Read(data, bytes); };
-  io.write = [](const void* data, sf_count_t bytes, void* user) -> sf_count_t {
-    return FileOf(user).Write(data, bytes);
+// The canonical 44-byte header of 16-bit stereo PCM with the streaming sizes.
+std::array<uint8_t, 44> StreamHeader(int rate) {
+  std::array<uint8_t, 44> h{};
+  auto le32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) h[size_t(at + i)] = uint8_t(v >> (8 * i));
   };
-  io.tell = [](void* user) -> sf_count_t { return FileOf(user).Tell(); };
-  return io;
+  auto le16 = [&](int at, uint16_t v) {
+    h[size_t(at)] = uint8_t(v);
+    h[size_t(at + 1)] = uint8_t(v >> 8);
+  };
+  std::memcpy(h.data(), "RIFF", 4);
+  le32(4, 0xFFFFFFFFu);
+  std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+  le32(16, 16);
+  le16(20, 1);  // PCM
+  le16(22, 2);
+  le32(24, uint32_t(rate));
+  le32(28, uint32_t(rate) * 4);
+  le16(32, 4);
+  le16(34, 16);
+  std::memcpy(h.data() + 36, "data", 4);
+  le32(40, 0xFFFFFFFFu);
+  return h;
+}
+
+// "24,347"
+std::string Thousands(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
 
 }  // namespace
 
+std::string CannotTakeSizes(const std::string& path) {
+  struct stat st;
+  if (path == "-") {
+    if (fstat(STDOUT_FILENO, &st) != 0) return {};
+    if (!S_ISREG(st.st_mode)) return "standard output is " + KindOf(st, STDOUT_FILENO);
+    if (fcntl(STDOUT_FILENO, F_GETFL) & O_APPEND) return "standard output is opened for appending (>>)";
+    return {};
+  }
+  if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  return path + " is " + KindOf(st, -1);
+}
+
 WavWriter::~WavWriter() { Close(); }
 
-std::string WavWriter::Open(const std::string& path, int rate) {
+std::string WavWriter::Open(const std::string& path, int rate, bool streamAllowed) {
   Close();
   path_ = OutputName(path);
   frames_ = 0;
   failed_ = false;
-  std::string error = file_.Create(path);
+  limitReached_.clear();
+  rate_ = rate;
+  std::string error = file_.Open(path);
   if (!error.empty()) return "cannot write " + path_ + ": " + error;
+  stream_ = !file_.Output().Rewritable();
+  if (stream_ && !streamAllowed) {
+    std::string why = CannotTakeSizes(path);
+    file_.Output().RemoveIfCreated();
+    file_.Close();
+    return (why.empty() ? path_ + " is not a file" : why) +
+           ", and a WAV file's sizes are written at its end: name a file or redirect to one";
+  }
+  open_ = true;
+  if (stream_) {
+    std::array<uint8_t, 44> header = StreamHeader(rate);
+    file_.Write(header.data(), header.size());
+    return {};
+  }
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = 2;
@@ -42,6 +94,8 @@ std::string WavWriter::Open(const std::string& path, int rate) {
   SF_VIRTUAL_IO io = BlockFileIo();
   sound_ = sf_open_virtual(&io, SFM_WRITE, &info, &file_);
   if (!sound_) {
+    open_ = false;
+    file_.Output().RemoveIfCreated();
     file_.Close();
     return "cannot write " + path_ + ": " + sf_strerror(nullptr);
   }
@@ -49,11 +103,22 @@ std::string WavWriter::Open(const std::string& path, int rate) {
 }
 
 bool WavWriter::Write(const int16_t* interleaved, size_t frames) {
-  if (!sound_ || failed_) return false;
+  if (!open_ || failed_) return false;
   if (frames == 0) return true;
-  sf_count_t written = sf_writef_short(sound_, interleaved, sf_count_t(frames));
-  if (written > 0) frames_ += uint64_t(written);
-  failed_ = written != sf_count_t(frames) || !file_.Failure().empty();
+  size_t fitting = frames;
+  if (!stream_ && frames_ + frames > maxFrames_) {
+    fitting = size_t(maxFrames_ - frames_);
+    limitReached_ = "a WAV file's sizes are 32-bit: it holds at most " + Thousands(maxFrames_ / uint64_t(rate_)) + " s";
+  }
+  size_t written = 0;
+  if (stream_) {
+    written = file_.Write(interleaved, int64_t(fitting * 4)) == int64_t(fitting * 4) ? fitting : 0;
+  } else if (fitting > 0) {
+    sf_count_t n = sf_writef_short(sound_, interleaved, sf_count_t(fitting));
+    written = n > 0 ? size_t(n) : 0;
+  }
+  frames_ += written;
+  failed_ = written != frames || !file_.Failure().empty();
   return !failed_;
 }
 
@@ -63,7 +128,7 @@ bool WavWriter::Write(const int16_t* interleaved, size_t frames) {
 // the disk, and the bytes after those are cut off.
 void WavWriter::RepairHeader() {
   constexpr int64_t kHeader = 44;
-  if (file_.OnDisk() < kHeader) return;
+  if (stream_ || file_.OnDisk() < kHeader) return;
   uint32_t data = uint32_t((file_.OnDisk() - kHeader) / 4 * 4);
   auto le = [](uint32_t v) {
     return std::array<uint8_t, 4>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
@@ -75,8 +140,9 @@ void WavWriter::RepairHeader() {
 }
 
 std::string WavWriter::Close() {
-  if (!sound_) return Failure();
-  if (sf_close(sound_) != 0) failed_ = true;
+  if (!open_) return Failure();
+  open_ = false;
+  if (sound_ && sf_close(sound_) != 0) failed_ = true;
   sound_ = nullptr;
   if (failed_ || !file_.Failure().empty()) RepairHeader();
   file_.Close();
@@ -84,9 +150,23 @@ std::string WavWriter::Close() {
   return Failure();
 }
 
+void WavWriter::Discard() {
+  if (!open_) return;
+  if (file_.Output().Created()) {
+    if (sound_) sf_close(sound_);
+    sound_ = nullptr;
+    open_ = false;
+    file_.Output().RemoveIfCreated();
+    file_.Close();
+    return;
+  }
+  Close();
+}
+
 std::string WavWriter::Failure() const {
   if (!failed_) return {};
-  return "cannot write " + path_ + ": " + (file_.Failure().empty() ? "write error" : file_.Failure());
+  std::string why = !limitReached_.empty() ? limitReached_ : file_.Failure().empty() ? "write error" : file_.Failure();
+  return "cannot write " + path_ + ": " + why;
 }
 
 }  // namespace frontend

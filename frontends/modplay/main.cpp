@@ -24,10 +24,19 @@ namespace {
 // on a FIFO.
 std::string CannotOpenModule(const std::string& module) {
   std::string name = std::filesystem::path(module).filename().string();
-  if (name.size() > modplay::kLongestDosName)
-    return "the file name is longer than " + std::to_string(modplay::kLongestDosName) + " characters";
+  std::string carried = modplay::TailName(name);
+  if (carried.size() - (carried[0] == '"' ? 2 : 0) > modplay::kLongestDosName)
+    return "the file name is longer than the " + std::to_string(modplay::kLongestDosName) +
+           " characters the program's command tail holds";
   if (name.find('\\') != std::string::npos) return "DOS reads the backslash in its name as a folder separator";
   return frontend::NotARegularFile(module);
+}
+
+// The files the run reads, which no output may be.
+std::vector<frontend::NamedFile> Inputs(const modplay::Options& options) {
+  std::vector<frontend::NamedFile> inputs = {{"the module", options.module}};
+  if (!options.playlist.empty()) inputs.push_back({"the playlist", options.playlist});
+  return inputs;
 }
 
 // The files the run will write; "-" is standard output, where rows and
@@ -54,9 +63,11 @@ int PlayModule(const modplay::Options& options, bool render, modplay::FileStep& 
     return modplay::kExitCannotOpen;
   }
   std::vector<frontend::NamedFile> outputs = Outputs(options);
-  std::string clash = frontend::OutputClash({{"the module", options.module}}, outputs);
-  if (clash.empty() && !options.wav.empty() && !frontend::StandardOutputCannotSeek(options.wav).empty())
-    clash = "--wav -: " + frontend::StandardOutputCannotSeek(options.wav);
+  std::string clash = frontend::OutputClash(Inputs(options), outputs);
+  if (clash.empty() && !options.wav.empty() && !frontend::CannotTakeSizes(options.wav).empty())
+    clash = "--wav " + options.wav + ": " + frontend::CannotTakeSizes(options.wav) +
+            ", and a WAV file's sizes are written at its end: name a file or redirect to one, or use -o " +
+            options.wav + " for a WAV stream";
   if (!clash.empty()) {
     std::fprintf(stderr, "modplay: %s\n", clash.c_str());
     step = modplay::FileStep::kQuit;
@@ -68,8 +79,9 @@ int PlayModule(const modplay::Options& options, bool render, modplay::FileStep& 
   return modplay::PlayLive(options, modplay::FactsOf(options, gate), step);
 }
 
-int main(int argc, char** argv) {
-  frontend::ReserveStandardStreams();
+namespace {
+
+int Main(int argc, char** argv) {
   modplay::Options options;
   CLI::App app{"modplay: plays a ProTracker module (M.K., FLT4, 6CHN, 8CHN, OCTA or 15 samples) the way the\n"
                "GF1 player plays it, on the virtual PC: live through the sound device, or into a WAV file."};
@@ -105,27 +117,32 @@ int main(int argc, char** argv) {
                "play as ProTracker 2.3 does (PAL pitch, linear volume, exact tempo, every effect it plays, "
                "M!K!, 4CHN, FLT8 and xCHN too) rather than as the show's player");
   app.add_option("--start", options.startOrder, "start at this order entry, 0 to 127, and end at the list's end")
-      ->check(CLI::Range(0, 127));
-  app.add_option("--repeat", options.repeat, "play the order list this many times, 1 to 100")->check(CLI::Range(1, 100));
+      ->check(frontend::WholeNumberFromTo(0, 127));
+  app.add_option("--repeat", options.repeat, "play the order list this many times, 1 to 100")
+      ->check(frontend::WholeNumberFromTo(1, 100));
   app.add_flag("--loop", options.loop, "play the order list again and again (live, or with --seconds)");
+  // One argument a time, split at its commas: a file named after it is not
+  // taken for a channel.
   app.add_option("--mute", options.mute, "leave these channels (1 to 8) out of the output, e.g. 1,3")
       ->delimiter(',')
-      ->check(CLI::Range(1, 8));
+      ->allow_extra_args(false)
+      ->check(frontend::WholeNumberFromTo(1, 8));
   app.add_option("--gain", options.gainDb, "amplify the output by this many dB, -40 to 40; clipped samples are counted")
-      ->check(CLI::Range(-40.0, 40.0));
+      ->check(frontend::DecimalFromTo(-40, 40, true, "a number of dB", "-40 to 40", "DB"));
   app.add_option("--stereo", options.stereoPercent,
                  "stereo width in percent: 0 mono, 100 the card's pans (the default), up to 200 wider")
-      ->check(CLI::Range(0, 200));
+      ->check(frontend::WholeNumberFromTo(0, 200));
   int parsed =
       frontend::ParseCommandLine(app, argc, argv, "modplay", modplay::kExitUsage, modplay::kExitWriteFailed);
   if (parsed >= 0) return parsed;
 
+  modplay::CatchStopSignals();
   if (!options.playlist.empty()) {
     std::string error;
     std::vector<std::string> listed = modplay::ReadPlaylist(options.playlist, error);
     if (!error.empty()) {
       std::fprintf(stderr, "modplay: %s\n", error.c_str());
-      return modplay::kExitCannotOpen;
+      return modplay::stopSignal.load() != 0 ? 128 + modplay::stopSignal.load() : modplay::kExitCannotOpen;
     }
     options.modules.insert(options.modules.end(), listed.begin(), listed.end());
   }
@@ -146,7 +163,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "modplay: %s\n", modplay::SoundFile::UnknownFormat(options.output).c_str());
     return modplay::kExitUsage;
   }
-  modplay::CatchStopSignals();
   // Each file in turn; a file that cannot be played is told and passed over,
   // and the exit code is the last such file's.
   int code = modplay::kExitPlayed;
@@ -164,4 +180,11 @@ int main(int argc, char** argv) {
   }
   frontend::QuitSdl();
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  frontend::ReserveStandardStreams();
+  return frontend::RunMain("modplay", modplay::kExitOutOfMemory, Main, argc, argv);
 }

@@ -1,6 +1,8 @@
 #include "frontends/modplay/module_gate.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "frontends/module_info/info_text.h"
@@ -8,6 +10,7 @@
 #include "frontends/module_info/module_head.h"
 #include "frontends/modplay/run_common.h"
 #include "frontends/modplay/song_length.h"
+#include "modplay_program/modplay_program.h"
 
 namespace modplay {
 
@@ -23,10 +26,10 @@ std::string Duration(machine::Clocks clocks) {
   return text;
 }
 
-std::optional<machine::Clocks> LengthOf(const Options& options) {
+std::optional<machine::Clocks> LengthOf(const Options& options, machine::ProgramResult* result = nullptr) {
   std::string dosName;
   machine::MachineConfig config = ConfigFor(options, dosName);
-  return SongLength(config, RequestFor(options, dosName));
+  return SongLength(config, RequestFor(options, dosName), result);
 }
 
 std::string LengthText(const std::optional<machine::Clocks>& length) {
@@ -62,8 +65,20 @@ GateResult CheckModuleFile(const Options& options) {
   if (options.info) {
     for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout, playing), playing))
       std::printf("%s\n", line.c_str());
-    std::printf("duration: %s as this player plays it\n", LengthText(LengthOf(options)).c_str());
-    result.exitCode = std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitPlayed : kExitWriteFailed;
+    machine::ProgramResult program;
+    std::optional<machine::Clocks> length = LengthOf(options, &program);
+    std::printf("duration: %s as this player plays it\n", LengthText(length).c_str());
+    // The program could not open the module, or DOS has not the memory
+    // for it: the run ends as a render would, saying why. Any other end
+    // leaves the length unknown.
+    bool unopened = program.reason == machine::StopReason::kExited &&
+                    (program.exitCode == modplay_program::kExitCannotOpen ||
+                     program.exitCode == modplay_program::kExitNoMemory);
+    result.exitCode = !length && unopened ? Finish(options, program, "") : kExitPlayed;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "modplay: cannot write standard output: %s\n", std::strerror(errno));
+      result.exitCode = kExitWriteFailed;
+    }
     return result;
   }
   result.layout = std::move(check.layout);

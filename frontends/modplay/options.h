@@ -38,6 +38,7 @@ enum ExitCode {
   kExitWriteFailed = 5,     // an output could not be written; the run stops there
   kExitNoSoundDevice = 6,   // live play without a sound device
   kExitNotAModule = 7,      // not a module this player plays (without --force)
+  kExitOutOfMemory = 8,     // the host ran out of memory
 };
 
 // What a live run asks next of a list of files.

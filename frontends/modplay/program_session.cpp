@@ -10,21 +10,8 @@ namespace {
 
 using namespace modplay_program;
 
-std::string CommandTail(const ProgramRequest& request) {
-  std::string tail;
-  if (request.force) tail += " /F";
-  if (request.markTicks) tail += " /T";
-  if (request.protracker) tail += " /X";
-  if (request.startOrder) tail += " /O:" + std::to_string(request.startOrder);
-  if (request.rounds != 1) tail += " /P:" + std::to_string(request.rounds);
-  tail += " " + request.dosName;
-  if (request.stopAtMs) {
-    char seconds[24];
-    std::snprintf(seconds, sizeof seconds, " %u.%03u", request.stopAtMs / 1000, request.stopAtMs % 1000);
-    tail += seconds;
-  }
-  return tail;
-}
+// DOS's command tail: a length byte, at most 126 characters, a carriage return.
+constexpr size_t kLongestTail = 126;
 
 // As DOS leaves it at PSP:0080h: the length, the text, a carriage return.
 void PutCommandTail(machine::Machine& m, const std::string& tail) {
@@ -43,6 +30,29 @@ SongEvent Event(SongEvent::Kind kind, machine::Clocks at, uint32_t ms = 0, uint1
 }
 
 }  // namespace
+
+std::string TailName(const std::string& dosName) {
+  if (dosName.find_first_of(" \t\"") == std::string::npos) return dosName;
+  std::string quoted = "\"";
+  for (char c : dosName) quoted += c == '"' ? "\"\"" : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::string CommandTail(const ProgramRequest& request) {
+  std::string tail;
+  if (request.force) tail += " /F";
+  if (request.markTicks) tail += " /T";
+  if (request.protracker) tail += " /X";
+  if (request.startOrder) tail += " /O:" + std::to_string(request.startOrder);
+  if (request.rounds != 1) tail += " /P:" + std::to_string(request.rounds);
+  tail += " " + TailName(request.dosName);
+  if (request.stopAtMs) {
+    char seconds[24];
+    std::snprintf(seconds, sizeof seconds, " %u.%03u", request.stopAtMs / 1000, request.stopAtMs % 1000);
+    tail += seconds;
+  }
+  return tail.size() <= kLongestTail ? tail : std::string();
+}
 
 ProgramSession::ProgramSession(machine::Machine& machine, const ProgramRequest& request) : machine_(machine) {
   PutCommandTail(machine, CommandTail(request));

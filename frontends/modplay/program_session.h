@@ -21,8 +21,17 @@ struct ProgramRequest {
   bool protracker = false; // ProTracker 2.3's way of playing (/X)
 };
 
-// The longest file name the program's command tail leaves room for.
-constexpr size_t kLongestDosName = 100;
+// The longest file name the program's command tail leaves room for beside
+// every switch and a time, a " in the name counted twice (see CommandTail).
+constexpr size_t kLongestDosName = 90;
+
+// The command tail the program reads, as DOS would hand it over: the
+// switches, the file's name (in double quotes, each " in it doubled, when it
+// holds a blank or a quote) and the time; empty when it is longer than the
+// 126 characters DOS holds.
+std::string CommandTail(const ProgramRequest& request);
+// The name as the tail carries it.
+std::string TailName(const std::string& dosName);
 
 // What the marks of one span told, in the order the program made them.
 struct SongEvent {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "frontends/common/file_checks.h"
 #include "frontends/common/process_setup.h"
 #include "modplay_program/modplay_program.h"
 
@@ -75,7 +76,10 @@ std::string RunOutputs::Close(machine::Machine& m) {
   return traceFailure.empty() ? linesFailure : traceFailure;
 }
 
-int Finish(const Options& options, const machine::ProgramResult& program, const std::string& outputFailure) {
+std::string WhyModuleDoesNotOpen(const Options& options) { return frontend::NotARegularFile(options.module); }
+
+int Finish(const Options& options, const machine::ProgramResult& program, const std::string& outputFailure,
+           const std::string& openFailure) {
   if (program.reason == machine::StopReason::kFault) {
     std::fprintf(stderr, "modplay: the virtual PC stopped: %s\n", program.fault.c_str());
     return kExitFault;
@@ -83,9 +87,13 @@ int Finish(const Options& options, const machine::ProgramResult& program, const 
   int signal = stopSignal.load();
   switch (program.reason == machine::StopReason::kExited ? program.exitCode : 0) {
     case modplay_program::kExitPlayed: break;
-    case modplay_program::kExitCannotOpen:
-      std::fprintf(stderr, "modplay: cannot open %s\n", options.module.c_str());
+    case modplay_program::kExitCannotOpen: {
+      // The program knows only that DOS refused; the host's own open says why.
+      std::string why = openFailure.empty() ? WhyModuleDoesNotOpen(options) : openFailure;
+      if (why.empty()) why = "the virtual PC's DOS could not open it";
+      std::fprintf(stderr, "modplay: cannot open %s: %s\n", options.module.c_str(), why.c_str());
       return kExitCannotOpen;
+    }
     case modplay_program::kExitNoMemory:
       std::fprintf(stderr, "modplay: %s needs more memory than DOS has free\n", options.module.c_str());
       return kExitNoMemory;

@@ -34,9 +34,16 @@ struct RunOutputs {
   std::string Close(machine::Machine& m);
 };
 
+// Why the host cannot open the module, in its words: to be asked right
+// when the program could not, before the run's files are closed (a lack of
+// descriptors says so then); empty when it can.
+std::string WhyModuleDoesNotOpen(const Options& options);
+
 // The exit code and one-line message for the outcome of a run. outputFailure:
-// the message of an output that could not be written, empty if none.
-int Finish(const Options& options, const machine::ProgramResult& program, const std::string& outputFailure);
+// the message of an output that could not be written, empty if none;
+// openFailure: WhyModuleDoesNotOpen() as the run ended, if asked.
+int Finish(const Options& options, const machine::ProgramResult& program, const std::string& outputFailure,
+           const std::string& openFailure = "");
 
 // SIGINT, SIGTERM, SIGHUP and the other stop signals end a run as Ctrl-C
 // does: the song stops and the files are finished. The signal's number, 0

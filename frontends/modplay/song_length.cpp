@@ -25,10 +25,12 @@ std::optional<machine::Clocks> SongLengthPass::Length() const {
   return *ended_ - *started_;
 }
 
-std::optional<machine::Clocks> SongLength(const machine::MachineConfig& config, const ProgramRequest& request) {
+std::optional<machine::Clocks> SongLength(const machine::MachineConfig& config, const ProgramRequest& request,
+                                          machine::ProgramResult* result) {
   SongLengthPass pass(config, request);
   while (pass.Run(machine::kPitHz)) {
   }
+  if (result) *result = pass.Result();
   return pass.Length();
 }
 

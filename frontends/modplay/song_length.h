@@ -22,6 +22,8 @@ class SongLengthPass {
   // none when the program did not start the song (the module could not be
   // loaded).
   std::optional<machine::Clocks> Length() const;
+  // How the program ended, once the pass is over.
+  const machine::ProgramResult& Result() const { return machine_.Result(); }
 
  private:
   static ProgramRequest Silent(ProgramRequest request);
@@ -33,7 +35,8 @@ class SongLengthPass {
   bool over_ = false;
 };
 
-// The whole pass at once.
-std::optional<machine::Clocks> SongLength(const machine::MachineConfig& config, const ProgramRequest& request);
+// The whole pass at once; result, if given, receives how the program ended.
+std::optional<machine::Clocks> SongLength(const machine::MachineConfig& config, const ProgramRequest& request,
+                                          machine::ProgramResult* result = nullptr);
 
 }  // namespace modplay

@@ -81,13 +81,18 @@ int RenderWav(const Options& options, int songLength) {
     }
     if (running && (stopSignal.load() != 0 || !written || !outputs.Failure().empty())) pc.machine.RequestQuit();
   }
-  std::string failure = wav.Close();
+  // A song that never started (the module did not load, a stop signal
+  // came first) leaves no file of its own: only one that was there before,
+  // holding a whole WAV of nothing.
+  std::string openFailure = song.Started() ? "" : WhyModuleDoesNotOpen(options);
+  std::string failure;
+  if (song.Started()) failure = wav.Close();
+  else wav.Discard();
   std::string textFailure = outputs.Close(pc.machine);
   if (failure.empty()) failure = textFailure;
   progress.Finish();
   if (!options.quiet) TellClipping(options, output);
-  if (!song.Started() && path != "-") std::remove(path.c_str());
-  return Finish(options, pc.machine.Result(), failure);
+  return Finish(options, pc.machine.Result(), failure, openFailure);
 }
 
 }  // namespace modplay

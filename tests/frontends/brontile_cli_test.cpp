@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -44,6 +47,15 @@ class BrontileCli : public ::testing::Test {
     return frontend_test::Run(p);
   }
   std::string Path(const std::string& name) const { return show_.Path() + "/" + name; }
+  // The names in a recording's folder, sorted.
+  std::vector<std::string> RecordingFiles(const std::string& dir) const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& e : fs::directory_iterator(Path(dir), error))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   std::string Bytes(const std::string& name) const { return frontend_test::ReadFile(Path(name)); }
 
   show_test::FixtureFolder show_{true, true};
@@ -66,11 +78,11 @@ TEST_F(BrontileCli, AFailingEncoderCostsOnlyTheVideo) {
   const Case cases[] = {
       {"stops after a few frames",
        head + "case \" $* \" in *\" rawvideo \"*) head -c 3000000 >/dev/null; echo 'fake: cannot encode' >&2; exit 1;; esac\n",
-       "ffmpeg stopped after 3 frames"},
+       "ffmpeg stopped after 3 frames (exit status 1: fake: cannot encode)"},
       {"cannot mux",
-       head + "case \" $* \" in *\" rawvideo \"*) for last; do :; done; cat > \"$last\"; exit 0;; esac\n"
+       head + "case \" $* \" in *\" rawvideo \"*) for last; do :; done; cat > \"${last#file:}\"; exit 0;; esac\n"
               "echo 'fake: cannot mux' >&2; exit 1\n",
-       "ffmpeg could not mux the sound"},
+       "ffmpeg could not mux the sound into rec/brontile.mp4 (exit status 1: fake: cannot mux)"},
   };
   for (const Case& c : cases) {
     frontend_test::WriteFile(tools_.Path() + "/ffmpeg", c.script, true);
@@ -79,11 +91,13 @@ TEST_F(BrontileCli, AFailingEncoderCostsOnlyTheVideo) {
     frontend_test::WriteFile(Path("rec/brontile.mp4"), "a video of an earlier run");
     Outcome o = Brontile({"--headless", "--record", "rec"}, {"PATH=" + tools_.Path() + ":/usr/bin:/bin"});
     EXPECT_EQ(o.exitCode, 69) << c.name << ": " << o.err;
-    EXPECT_NE(o.err.find("removed rec/brontile.mp4 of an earlier run"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("emptied rec/brontile.mp4 of an earlier run"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("the video could not be made: " + std::string(c.says)), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("; rec/brontile.mp4 is left empty"), std::string::npos) << o.err;
     EXPECT_EQ(o.out.find("ffmpeg version"), std::string::npos) << c.name << ": " << o.out;
-    EXPECT_FALSE(fs::exists(Path("rec/.brontile-video.mp4"))) << c.name;
-    EXPECT_FALSE(fs::exists(Path("rec/brontile.mp4"))) << c.name;
+    EXPECT_EQ(RecordingFiles("rec"), (std::vector<std::string>{"brontile.mp4", "brontile.wav", "events.tsv"}))
+        << c.name << ": no temporary file left";
+    EXPECT_EQ(fs::file_size(Path("rec/brontile.mp4")), 0u) << c.name;
     EXPECT_EQ(LineCount(Bytes("rec/events.tsv")), 20u) << c.name << ": the heading and 19 steps";
     frontend_test::WavSizes wav = frontend_test::ReadWavSizes(Path("rec/brontile.wav"));
     EXPECT_GT(wav.dataBytes, 14u * 44100 * 4) << c.name;
@@ -393,7 +407,7 @@ TEST_F(BrontileCli, TheVideoTakesTheQualityAskedFor) {
                            "#!/bin/sh\n"
                            "echo \"$*\" >> \"$(dirname \"$0\")/calls\"\n"
                            "case \" $* \" in *\" rawvideo \"*) cat >/dev/null;; esac\n"
-                           "for last; do :; done; case \"$last\" in *.mp4) : > \"$last\";; esac\n",
+                           "for last; do :; done; case \"$last\" in *.mp4) : > \"${last#file:}\";; esac\n",
                            true);
   struct Case {
     std::vector<std::string> args;
@@ -480,6 +494,244 @@ TEST_F(BrontileCli, TheRecordingHoldsTheFinalTextScreenForASecond) {
   std::string line, lastLine;
   while (std::getline(events, line)) lastLine = line;
   EXPECT_GE(wavSeconds * 1000, std::stod(lastLine) + 1000) << lastLine;
+}
+
+
+// A stand-in for ffmpeg: -version succeeds; the encoder's run takes its
+// frames and makes its output file; the mux fails, so that no video is made.
+const char kEncoderThatCannotMux[] =
+    "#!/bin/sh\n"
+    "case \" $* \" in *\" -version \"*) exit 0;; esac\n"
+    "case \" $* \" in *\" rawvideo \"*) for last; do :; done; cat > \"${last#file:}\"; exit 0;; esac\n"
+    "echo 'fake: cannot mux' >&2; exit 1\n";
+
+struct PathState {
+  bool exists = false;
+  mode_t type = 0;
+  ino_t inode = 0;
+};
+PathState StateOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return {};
+  return {true, mode_t(st.st_mode & S_IFMT), st.st_ino};
+}
+
+// The recording never removes what it did not make: a video of an earlier
+// run, a link, a FIFO or a device where the video goes, or a FIFO left
+// where an earlier brontile kept its temporary video.
+TEST_F(BrontileCli, NothingTheRecordingDidNotMakeIsRemoved) {
+  frontend_test::WriteFile(tools_.Path() + "/ffmpeg", kEncoderThatCannotMux, true);
+  struct Case {
+    const char* name;
+    std::string path;  // in rec/
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"an earlier video", "brontile.mp4", 69},
+      {"a link to the user's file", "brontile.mp4", 69},
+      {"a FIFO no program reads", "brontile.mp4", 74},
+      {"a device", "brontile.mp4", 69},
+      {"a FIFO named as the old temporary video", ".brontile-video.mp4", 69},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(Path("rec"));
+    fs::create_directories(Path("rec"));
+    const std::string path = Path("rec/" + c.path);
+    frontend_test::WriteFile(Path("users.txt"), "the user's file");
+    std::string kind = c.name;
+    if (kind == "an earlier video") frontend_test::WriteFile(path, "a video of an earlier run");
+    if (kind == "a link to the user's file") fs::create_symlink("../users.txt", path);
+    if (kind.find("FIFO") != std::string::npos) ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    if (kind == "a device" && mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+      std::printf("the device case needs root (mknod: %s); passed over\n", std::strerror(errno));
+      continue;
+    }
+    const PathState before = StateOf(path);
+    Program p;
+    p.argv = {BRONTILE_PROGRAM, "--record", "rec"};
+    p.folder = show_.Path();
+    p.env = {"PATH=" + tools_.Path() + ":/usr/bin:/bin", "DISPLAY", "WAYLAND_DISPLAY", "ULTRASND"};
+    p.timeoutSeconds = 60;
+    Outcome o = frontend_test::Run(p);
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.name << ": " << o.err;
+    const PathState after = StateOf(path);
+    EXPECT_TRUE(after.exists) << c.name;
+    EXPECT_EQ(after.type, before.type) << c.name;
+    EXPECT_EQ(after.inode, before.inode) << c.name;
+  }
+}
+
+// ffmpeg stopped (SIGSTOP, or SIGTTOU at a terminal) stalls the frames' pipe;
+// a stop signal still ends the show, ffmpeg is killed, and nothing of it is
+// left: no process, no temporary file.
+TEST_F(BrontileCli, AStalledEncoderCannotHoldTheShowThroughAStopSignal) {
+  frontend_test::WriteFile(tools_.Path() + "/ffmpeg",
+                           "#!/bin/sh\n"
+                           "case \" $* \" in *\" -version \"*) exit 0;; esac\n"
+                           "echo $$ > \"$(dirname \"$0\")/pid\"; kill -STOP $$; cat >/dev/null\n",
+                           true);
+  fs::remove(Path("brontile.mod"));  // the show waits for the song until it is stopped
+  Program p;
+  p.argv = {BRONTILE_PROGRAM, "--record", "rec", "--time-limit", "600"};
+  p.folder = show_.Path();
+  p.env = {"PATH=" + tools_.Path() + ":/usr/bin:/bin", "DISPLAY", "WAYLAND_DISPLAY", "ULTRASND"};
+  p.timeoutSeconds = 60;
+  bool sent = false;
+  p.whileRunning = [&](pid_t pid) {
+    sent = frontend_test::WaitForSize(tools_.Path() + "/pid", 2, 30) && kill(pid, SIGTERM) == 0;
+  };
+  Outcome o = frontend_test::Run(p);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(o.exitCode, 255) << o.err;
+  EXPECT_NE(o.err.find("brontile: the video could not be made: ffmpeg could not encode the frames (killed"),
+            std::string::npos)
+      << o.err;
+  pid_t encoder = pid_t(std::stol(frontend_test::ReadFile(tools_.Path() + "/pid")));
+  EXPECT_FALSE(frontend_test::ProcessExists(encoder)) << "ffmpeg " << encoder << " was left running";
+  if (frontend_test::ProcessExists(encoder)) kill(encoder, SIGKILL);
+  EXPECT_EQ(RecordingFiles("rec"), (std::vector<std::string>{"brontile.wav", "events.tsv"}));
+}
+
+// ffmpeg reads a name as an option ("-x"), a protocol ("pipe:", "file:x")
+// or standard output ("-") unless told otherwise: every path it is given is
+// an absolute file: URL in the recording's folder. It runs in a session of
+// its own, with no terminal to stop it.
+TEST_F(BrontileCli, EveryPathTheEncoderIsGivenIsAFileInTheRecording) {
+  frontend_test::WriteFile(tools_.Path() + "/ffmpeg",
+                           "#!/bin/sh\n"
+                           "case \" $* \" in *\" -version \"*) exit 0;; esac\n"
+                           "log=\"$(dirname \"$0\")/calls\"\n"
+                           "echo \"session $(cut -d' ' -f6 /proc/$$/stat) $$\" >> \"$log\"\n"
+                           "previous=; for a; do [ \"$previous\" = -i ] && echo \"path $a\" >> \"$log\"; previous=$a; done\n"
+                           "echo \"path $a\" >> \"$log\"\n"
+                           "case \" $* \" in *\" rawvideo \"*) cat >/dev/null;; esac\n"
+                           ": > \"${a#file:}\"\n",
+                           true);
+  for (const std::string dir : {"rec", "file:x", "file:", "-", "-dash", "pipe:"}) {
+    fs::remove(tools_.Path() + "/calls");
+    Outcome o = Brontile({"--record=" + dir}, {"PATH=" + tools_.Path() + ":/usr/bin:/bin"});
+    EXPECT_EQ(o.exitCode, 0) << dir << ": " << o.err;
+    EXPECT_GT(frontend_test::ReadWavSizes(Path(dir + "/brontile.wav")).dataBytes, 0u) << dir;
+    std::istringstream calls(frontend_test::ReadFile(tools_.Path() + "/calls"));
+    int paths = 0;
+    for (std::string word, a, b; calls >> word;) {
+      if (word == "session") {
+        calls >> a >> b;
+        EXPECT_EQ(a, b) << dir << ": ffmpeg shares brontile's session";
+        continue;
+      }
+      std::getline(calls, a);
+      a = a.substr(1);
+      ++paths;
+      if (a == "pipe:0") continue;
+      EXPECT_EQ(a.rfind("file:" + Path(dir) + "/", 0), 0u) << dir << ": " << a;
+    }
+    EXPECT_EQ(paths, 5) << dir << ": the encoder's input and output, the mux's two inputs and output";
+  }
+}
+
+// The severe case of the above, with the real ffmpeg: a folder named like a
+// protocol, and in the folder it would have meant a link to the show's
+// module. The module stays as it was; the video is in the folder named.
+TEST_F(BrontileCli, ARecordingFolderNamedLikeAProtocolIsAFolder) {
+  Program probe;
+  probe.argv = {"/usr/bin/ffmpeg", "-version"};
+  if (frontend_test::Run(probe).exitCode != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  fs::create_directories(Path("x"));
+  fs::create_symlink("../brontile.mod", Path("x/brontile.mp4"));
+  const std::string module = Bytes("brontile.mod");
+  Outcome o = Brontile({"--record", "file:x"}, {"PATH=" + tools_.Path() + ":/usr/bin:/bin"});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_TRUE(Bytes("brontile.mod") == module) << "brontile.mod was written over";
+  std::vector<std::string> boxes = Mp4Boxes(Bytes("file:x/brontile.mp4"));
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), "moov"), boxes.end()) << o.err;
+  EXPECT_EQ(RecordingFiles("x"), std::vector<std::string>{"brontile.mp4"});
+}
+
+// A full disk leaves every frame a whole picture: none cut short, none empty.
+TEST_F(BrontileCli, AFullDiskLeavesEveryFrameWhole) {
+  frontend_test::SmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  Outcome o = Brontile({"--headless", "--record", disk.Path() + "/rec", "--png"});
+  EXPECT_EQ(o.exitCode, 74) << o.err;
+  EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << o.err;
+  int frames = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(disk.Path() + "/rec/frames")) {
+    std::string bytes = frontend_test::ReadFile(e.path().string());
+    ++frames;
+    EXPECT_EQ(e.path().extension(), ".png") << e.path();
+    // A whole PNG ends with its IEND chunk (its length, name and CRC).
+    EXPECT_TRUE(bytes.size() >= 12 && bytes.compare(bytes.size() - 8, 4, "IEND") == 0)
+        << e.path() << " is not a whole picture (" << bytes.size() << " bytes)";
+  }
+  EXPECT_GT(frames, 0);
+}
+
+// What brontile says names the real reason, in one line of its own.
+TEST_F(BrontileCli, EveryMessageNamesTheRealReasonInOneLine) {
+  struct Case {
+    const char* name;
+    std::string ffmpeg;  // a stand-in's script; empty: none
+    std::vector<std::string> args;
+    int exitCode;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"ffmpeg's own lines",
+       "#!/bin/sh\ncase \" $* \" in *\" -version \"*) exit 0;; esac\n"
+       "cat >/dev/null; printf 'fake: first\\nfake: second\\n\\nfake: the last word\\n' >&2; exit 1\n",
+       {"--record", "rec"}, 69, "ffmpeg could not encode the frames (exit status 1: fake: the last word)"},
+      {"an ffmpeg that cannot be started", "not a program", {"--record", "rec"}, 69,
+       "brontile: no video: cannot start ffmpeg: Permission denied"},
+      {"an ffmpeg whose libraries do not load",
+       "#!/bin/sh\necho 'ffmpeg: error while loading shared libraries: libavdevice.so.59' >&2; exit 127\n",
+       {"--record", "rec"}, 69,
+       "brontile: no video: ffmpeg does not run (exit status 127: ffmpeg: error while loading shared libraries: "
+       "libavdevice.so.59)"},
+      {"frames/ a file", "", {"--record", "filed", "--png"}, 74,
+       "brontile: cannot make the folder filed/frames: it is a file"},
+      {"the time limit while the pictures load", "", {"--headless", "--time-limit", "1"}, 124,
+       "brontile: gave up after 1 s of emulated time at step 5 (black hold)\n"},
+  };
+  fs::create_directories(Path("filed"));
+  frontend_test::WriteFile(Path("filed/frames"), "a file");
+  for (const Case& c : cases) {
+    fs::remove_all(Path("rec"));
+    fs::remove(tools_.Path() + "/ffmpeg");
+    if (!c.ffmpeg.empty()) {
+      frontend_test::WriteFile(tools_.Path() + "/ffmpeg", c.ffmpeg, c.ffmpeg[0] == '#');
+      if (c.ffmpeg[0] != '#') fs::permissions(tools_.Path() + "/ffmpeg", fs::perms::owner_read);
+    }
+    // The stand-in alone on the PATH, where it is what there is to start.
+    Outcome o = Brontile(c.args, {"PATH=" + tools_.Path() + (c.ffmpeg[0] == '#' ? ":/usr/bin:/bin" : "")});
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.name << ": " << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << c.name << ": " << o.err;
+    std::istringstream lines(o.err);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(line.rfind("brontile: ", 0), 0u) << c.name << ": a line not brontile's: " << line;
+  }
+}
+
+// The show's own runtime error names the file and its folder; a folder
+// removed under the show says so, and a song that never comes names why.
+TEST_F(BrontileCli, AMissingFileIsToldWithWhereItWasLookedFor) {
+  Program gone;
+  gone.argv = {"/bin/sh", "-c", "mkdir gone && cd gone && rmdir ../gone && exec \"$0\" --headless", BRONTILE_PROGRAM};
+  gone.folder = tools_.Path();
+  gone.env = {"DISPLAY", "WAYLAND_DISPLAY", "ULTRASND"};
+  Outcome o = frontend_test::Run(gone);
+  EXPECT_EQ(o.exitCode, 2) << o.err;
+  EXPECT_NE(o.err.find("brontile: cannot open brontile.dat in the current folder (No such file or directory): "),
+            std::string::npos)
+      << o.err;
+
+  fs::remove(Path("brontile.mod"));
+  Outcome noSong = Headless({"--time-limit", "5"});
+  EXPECT_EQ(noSong.exitCode, 124) << noSong.err;
+  EXPECT_NE(noSong.err.find("(wait for order 2): the song never got there: cannot read brontile.mod: No such file "
+                            "or directory\n"),
+            std::string::npos)
+      << noSong.err;
 }
 
 }  // namespace

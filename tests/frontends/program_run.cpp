@@ -27,8 +27,12 @@ std::vector<std::string> Environment(const std::vector<std::string>& changes) {
     for (const std::string& c : changes) changed |= NameOf(c) == NameOf(*e);
     if (!changed) env.push_back(*e);
   }
-  for (const std::string& c : changes)
-    if (c.find('=') != std::string::npos) env.push_back(c);
+  // A later change of a name overrides an earlier one.
+  for (size_t i = 0; i < changes.size(); ++i) {
+    bool overridden = false;
+    for (size_t j = i + 1; j < changes.size(); ++j) overridden |= NameOf(changes[j]) == NameOf(changes[i]);
+    if (!overridden && changes[i].find('=') != std::string::npos) env.push_back(changes[i]);
+  }
   return env;
 }
 
@@ -48,13 +52,19 @@ Outcome Run(const Program& program) {
   if (!program.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, program.folder.c_str());
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   const std::string& stdoutTo = program.stdoutTo.empty() ? outPath : program.stdoutTo;
-  int pipeFds[2] = {-1, -1};
+  int pipeFds[2] = {-1, -1};  // a pipe for standard output: read end, write end
   if (program.stdoutIs == StandardOutput::kClosed) {
     posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
   } else if (program.stdoutIs == StandardOutput::kReaderGone && pipe(pipeFds) == 0) {
     close(pipeFds[0]);
+    pipeFds[0] = -1;
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  } else if (program.stdoutIs == StandardOutput::kNonBlockingPipe && pipe2(pipeFds, O_CLOEXEC) == 0) {
+    fcntl(pipeFds[1], F_SETFL, fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  } else if (program.stdoutIs == StandardOutput::kDescriptor) {
+    posix_spawn_file_actions_adddup2(&actions, program.stdoutFd, STDOUT_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
@@ -71,7 +81,20 @@ Outcome Run(const Program& program) {
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (pipeFds[1] >= 0) close(pipeFds[1]);
-  if (pid < 0) return outcome;
+  // The pipe's bytes, read as they come.
+  std::string piped;
+  std::thread reader;
+  if (pipeFds[0] >= 0) {
+    reader = std::thread([&piped, fd = pipeFds[0]] {
+      char buffer[65536];
+      for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) piped.append(buffer, size_t(n));
+      close(fd);
+    });
+  }
+  if (pid < 0) {
+    if (reader.joinable()) reader.join();
+    return outcome;
+  }
   if (program.whileRunning) program.whileRunning(pid);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(program.timeoutSeconds);
   int status = 0;
@@ -85,7 +108,8 @@ Outcome Run(const Program& program) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (status != -1) outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  outcome.out = ReadFile(outPath);
+  if (reader.joinable()) reader.join();
+  outcome.out = pipeFds[0] >= 0 ? piped : ReadFile(outPath);
   outcome.err = ReadFile(errPath);
   return outcome;
 }
@@ -98,6 +122,32 @@ bool WaitForSize(const std::string& path, uint64_t bytes, int seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
+}
+
+bool WaitForOpenFile(pid_t pid, const std::string& path, int seconds) {
+  std::error_code error;
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(path, error);
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error))
+      if (std::filesystem::read_symlink(fd.path(), error) == wanted) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+bool ProcessExists(pid_t pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+std::vector<std::string> WithLimit(const std::string& option, int value, const std::vector<std::string>& argv) {
+  std::vector<std::string> limited = {"/bin/sh", "-c", "ulimit " + option + " " + std::to_string(value) +
+                                                           " && exec \"$0\" \"$@\""};
+  limited.insert(limited.end(), argv.begin(), argv.end());
+  return limited;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -11,15 +11,19 @@
 
 namespace frontend_test {
 
-// What the program's standard output is, besides a file named in stdoutTo.
-enum class StandardOutput { kKept, kClosed, kReaderGone };
+// What the program's standard output is, besides a file named in stdoutTo:
+// closed, a pipe whose reader has gone, a pipe set non-blocking (as another
+// program may leave it) whose bytes end up in Outcome::out, or the
+// descriptor in Program::stdoutFd.
+enum class StandardOutput { kKept, kClosed, kReaderGone, kNonBlockingPipe, kDescriptor };
 
 struct Program {
   std::vector<std::string> argv;
   std::string folder;            // the working folder; empty: this one
-  std::vector<std::string> env;  // "NAME=value" sets, "NAME" removes
+  std::vector<std::string> env;  // "NAME=value" sets, "NAME" removes; the last for a name counts
   std::string stdoutTo;           // a file for standard output; empty: kept in Outcome::out
-  StandardOutput stdoutIs = StandardOutput::kKept;  // or closed, or a pipe whose reader has gone
+  StandardOutput stdoutIs = StandardOutput::kKept;  // or closed, or a pipe whose reader has gone...
+  int stdoutFd = -1;              // with kDescriptor: a file opened with >>, or left at its end
   bool ownProcessGroup = false;   // in a group of its own, as a terminal's job: kill(-pid) reaches it all
   int timeoutSeconds = 120;
   std::function<void(pid_t)> whileRunning;  // called once, right after the start
@@ -34,6 +38,13 @@ Outcome Run(const Program& program);
 
 // Waits until the file holds at least `bytes` bytes; false after `seconds`.
 bool WaitForSize(const std::string& path, uint64_t bytes, int seconds);
+// Waits until process pid has the file at path open; false after `seconds`.
+bool WaitForOpenFile(pid_t pid, const std::string& path, int seconds);
+// Whether a process is there (a zombie counts as gone).
+bool ProcessExists(pid_t pid);
+
+// argv run under "ulimit OPTION VALUE" (-v kilobytes, -n descriptors).
+std::vector<std::string> WithLimit(const std::string& option, int value, const std::vector<std::string>& argv);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes, bool executable = false);

@@ -70,6 +70,11 @@ fi
 (cd "$root/headless" && "$prefix/bin/brontile" --headless --time-limit 1 --trace-ports - 2>/dev/null | grep -q out8) ||
   fail "--trace-ports - did not write to standard output"
 if [ -e "$root/headless/-" ] || [ -e "$prefix/share/brontile/-" ]; then fail "--trace-ports - wrote a file named -"; fi
+# As --record's folder, - is a folder's name like any other.
+mkdir -p "$root/dash"
+run_show "$root/dash" 124 --record -
+[ -s "$root/dash/-/brontile.wav" ] || fail "--record - did not land in the caller's folder"
+if [ -e "$prefix/share/brontile/-" ]; then fail "--record - recorded into the installed data's folder"; fi
 # A folder holding the show's module is the show's folder, as on DOS.
 cp "$build/data/brontile.mod" "$root/own_module/"
 run_show "$root/own_module" 2 --headless
