@@ -10,6 +10,7 @@
 #include "player/player.h"
 #include "player/player_state.h"
 #include "player/profile.h"
+#include "player/row_sequencer.h"
 
 namespace modplay_program {
 
@@ -108,7 +109,7 @@ void ModplayMain() {
     Fail("cannot open ", line.file, kExitCannotOpen);
   }
 
-  player::SetOrderPos(line.startOrder);
+  player::StartAtOrder(line.startOrder);
   player::PlayerStart();
   platform::TraceMark(kMarkStarted, player::module.channelCount, line.startOrder);
   InstallSongWatch(line.stopAtMs, line.startOrder, line.rounds, line.markTicks);

@@ -6,6 +6,7 @@
 #include "platform/runtime.h"
 #include "player/player.h"
 #include "player/player_state.h"
+#include "player/channel_output.h"
 #include "player/profile.h"
 #include "player/tick_clock.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr uint32_t kLongestRoundMs = 600000;
 constexpr uint16_t kRingSize = 256;  // a power of two
-constexpr uint8_t kRestartLimit = 0x78;
 
 platform::FarPtr playerVector;
 uint32_t stopAt;
@@ -35,15 +35,6 @@ void End(EndReason reason) {
   platform::TraceMark(kMarkEnded, reason, 0);
 }
 
-// The order entry a pattern start took, from the position it started from.
-uint16_t OrderStarted(uint16_t orderBefore) {
-  uint16_t length = player::moduleHeader.songLength;
-  if (length > 128) length = 128;
-  if (orderBefore < length) return orderBefore;
-  uint8_t restart = player::moduleHeader.restartPos;
-  return restart < kRestartLimit ? restart : 0;
-}
-
 void KeepRowStart(uint32_t ms, uint8_t order, uint8_t row) {
   uint16_t head = ringHead;
   if (uint16_t(head - ringTail) == kRingSize) return;  // the foreground fell far behind; never at these rates
@@ -58,32 +49,31 @@ void MarkTick(uint32_t ms) {
     // ProTracker's way: the period the card plays this tick.
     platform::TraceMark(uint16_t(kMarkChannel + c), player::PlayingProTracker() ? ch.outPeriod : ch.period,
                         ch.freqControl);
-    platform::TraceMark(uint16_t(kMarkVolume + c), ch.volume, 0);
+    platform::TraceMark(uint16_t(kMarkVolume + c), player::CardVolume(ch), 0);
   }
 }
 
 // The player keeps its tempo as a 16.16 step of ticks per millisecond.
 // ProTracker's way keeps the tempo itself: ticks a second are tempo x 2 / 5.
 void MarkPace() {
-  uint32_t step = player::PlayingProTracker() ? player::song.tempo : player::song.tickStep;
+  const bool wholeHertz = player::profile.tempoInWholeHertz;
+  uint32_t step = wholeHertz ? player::song.tickStep : player::song.tempo;
   if (player::song.speed == markedSpeed && step == markedStep) return;
   markedSpeed = player::song.speed;
   markedStep = step;
-  uint32_t rate = player::PlayingProTracker() ? (step * 2 + 2) / 5 : ((markedStep >> 16) * 1000u + 0x8000u) >> 16;
+  uint32_t rate = wholeHertz ? ((markedStep >> 16) * 1000u + 0x8000u) >> 16 : (step * 2 + 2) / 5;
   platform::TraceMark(kMarkPace, markedSpeed, uint16_t(rate));
 }
 
-void AfterPlayer(uint16_t rowBefore, uint16_t orderBefore) {
+void AfterPlayer() {
   uint32_t ms = player::tickClock.msCounter;
   if (stopAt && ms >= stopAt) return End(kEndTimeUp);
   if (!stopAt && longest && ms >= longest) return End(kEndLongest);
   if (player::tickClock.subTick != 0) return;
 
-  const bool protracker = player::PlayingProTracker();
-  bool rowStart = protracker ? player::song.rowStarted != 0 : player::song.tickCountdown == player::song.speed;
-  bool patternStart = protracker ? player::song.patternStarted != 0 : rowBefore >= 64;
-  if (rowStart && patternStart) {
-    uint16_t order = protracker ? player::song.startedOrder : OrderStarted(orderBefore);
+  const bool rowStart = player::song.rowStarted != 0;
+  if (rowStart && player::song.patternStarted) {
+    uint16_t order = player::song.startedOrder;
     if (visited[order] && !stopAt) {
       if (roundsLeft == 1) return End(kEndOrderListPlayed);
       if (roundsLeft) --roundsLeft;
@@ -98,14 +88,12 @@ void AfterPlayer(uint16_t rowBefore, uint16_t orderBefore) {
     KeepRowStart(ms, order, row);
   }
   if (ticks) MarkTick(ms);
-  if (protracker && player::song.stopped) End(kEndSongStopped);
+  if (player::song.stopped) End(kEndSongStopped);
 }
 
 void Watch() {
-  uint16_t rowBefore = player::song.row;
-  uint16_t orderBefore = player::song.orderPos;
   platform::ChainInterrupt(playerVector);
-  if (!over) AfterPlayer(rowBefore, orderBefore);
+  if (!over) AfterPlayer();
 }
 
 }  // namespace

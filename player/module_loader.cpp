@@ -6,7 +6,6 @@
 #include "player/module_source.h"
 #include "player/player_state.h"
 #include "player/profile.h"
-#include "player/protracker_sequencer.h"
 
 namespace player {
 
@@ -37,9 +36,9 @@ bool MatchSignature() {
   const protracker::Signature* s = protracker::FindSignature(
       moduleHeader.headerBuffer + protracker::kSignatureAt,
       profile.fiveSignatures ? protracker::kShowSignatures : protracker::kAllSignatures);
-  protrackerPatternPairs = 0;
+  loader.patternPairs = 0;
   if (!s) return false;
-  protrackerPatternPairs = s->patternPairs ? 1 : 0;
+  loader.patternPairs = s->patternPairs ? 1 : 0;
   module.channelCount = s->channels;
   SetMasterVolumeValue(MasterVolumeFor(s->channels));
   return true;
@@ -56,7 +55,7 @@ void TakeSongFields(uint16_t at) {
   }
   // Counted in 16 bits: an entry of 255 asks for 256 patterns. With pattern
   // pairs the count is of pairs, each as wide as the song.
-  loader.patternCount = protrackerPatternPairs ? uint16_t(protracker::PairOfOrderEntry(uint8_t(highest)) + 1)
+  loader.patternCount = loader.patternPairs ? uint16_t(protracker::PairOfOrderEntry(uint8_t(highest)) + 1)
                                                : uint16_t(highest + 1);
 }
 
@@ -155,7 +154,7 @@ bool ParseModule() {
   } else {
     loader.patternSeg = patterns.value;
     loader.patternBytes = size;
-    if (protrackerPatternPairs)
+    if (loader.patternPairs)
       ReadPatternPairs(loader.patternCount);
     else
       ReadPatterns(size);

@@ -17,41 +17,37 @@ constexpr uint16_t kOrderEntries = protracker::kOrderEntries;
 constexpr uint16_t kHeaderBytes = protracker::kHeader31Bytes;
 
 // One playback record per song channel; channel n plays on card voice n.
+// Both ways of playing (profile.h) use the same record; the fields only
+// one of them needs are marked so.
 struct ChannelState {
   uint32_t sampleStart;   // card address of the current sample's first byte
   uint16_t freqControl;   // frequency-control value; 0 holds the voice still
-  uint16_t volume;        // 0..63
-  uint16_t lastVolume;    // the volume at the start of the current tick
+  uint16_t volume;        // the channel's volume: 0..63, or 0..64 in ProTracker's way
+  uint16_t lastVolume;    // the card's volume at the start of the current tick
   uint16_t finetuneRow;   // PeriodTable row of the current sample
   uint16_t loopStart;     // bytes from the sample start
   uint16_t loopLength;
   uint16_t sampleEnd;     // where playing stops or loops back
-  uint16_t period;        // 0: none
+  uint16_t period;        // the note's period, slid; 0: none
+  uint16_t outPeriod;     // the period the card plays this tick (vibrato, arpeggio)
   Effect effect;
   uint8_t effectParam;
   uint8_t vibratoPos;
-  uint8_t vibratoDepth;
-  uint8_t vibratoSpeed;   // speed x 16
+  uint8_t vibratoCommand;  // the remembered vibrato: speed << 4 | depth
   uint16_t portaTarget;
   uint8_t portaSpeed;
-  uint16_t rowTick;       // later ticks since the row start or last retrigger
   uint16_t sampleNum;
   uint16_t prevSampleNum;
-  uint16_t arpPeriods[3];
-  uint16_t arpIndex;
   uint16_t trigger;       // 0 nothing, 1 sample swap, 2 note start
   uint16_t voiceMode;     // voice control for a start: 0 once, or the loop bit
   uint16_t startOffset;
-  // ProTracker's way of playing only (profile.h): `period` is the note's
-  // period, `volume` and `freqControl` what the card gets this tick.
-  uint16_t cellPeriod;     // the note in the row's cell, 0 none
-  uint16_t ptVolume;       // the channel's volume, 0..64
-  uint16_t outPeriod;      // the period the card plays this tick
+  uint16_t cellPeriod;    // the note in the row's cell, 0 none
+  // ProTracker's way only.
+  int8_t tremoloDelta;     // what the tremolo adds to the volume this tick
   uint16_t playOffset;     // where a note starts, in bytes from the sample's start (9xx moves it)
   uint16_t playLength;     // bytes played from there before the loop takes over
   uint16_t loopEnd;        // in bytes from the sample's start; 0 without a loop
   uint8_t tonePortaUp;     // the target lies above in pitch
-  uint8_t vibratoCommand;  // speed << 4 | depth
   uint8_t tremoloPos;
   uint8_t tremoloCommand;
   uint8_t waveControl;     // vibrato waveform in bits 0..2, tremolo's in 4..6 (bit 2 / 6: no reset on a note)
@@ -72,31 +68,28 @@ struct ChannelState {
 // Trigger requests from the tick to the voice passes.
 enum : uint16_t { kTriggerNone = 0, kTriggerSwap = 1, kTriggerNote = 2 };
 
-// The song position and tempo. orderPos and row are shared with the
-// foreground, which reads their low bytes: write them with SetOrderPos/SetRow.
+// The song position and tempo. orderPos and row are what the foreground
+// reads (their low bytes, through GetOrder and GetRow): the order entry and
+// row playing, each plus one. Write them with SetOrderPos and SetRow.
 struct SongState {
   uint16_t orderPos;
   uint16_t row;
-  uint16_t speed;
-  uint16_t tickCountdown;
-  uint16_t breakRow;
-  uint32_t rowPtr;
-  uint32_t tickStep;
+  uint16_t speed;          // ticks a row, 1..31
+  uint8_t counter;         // ticks since the row started
+  uint8_t songPos;         // the order entry playing
+  uint8_t patternPos;      // the row playing; once the tick is over, the next
+  uint8_t breakPos;        // the row a jump, a break or a loop goes to
+  uint8_t jumpFlag;        // Bxx or Dxx: the next order entry at breakPos
+  uint8_t patternPending;  // the next row start begins a pattern
+  uint8_t stopped;         // F00
+  uint8_t breakFlag;       // E6x jumps back
+  uint8_t delay;           // EEx: rows to repeat, from the next row start
+  uint8_t delayLeft;
+  uint16_t tempo;          // beats a minute: a tick lasts 2.5 / tempo s
+  uint32_t tickStep;       // the tempo in whole hertz, as the tick clock's phase step
   uint8_t rowStarted;      // this song tick began a row of a pattern
   uint8_t patternStarted;  // ... the first of a pattern, at order entry startedOrder
   uint8_t startedOrder;
-  // ProTracker's way of playing only (profile.h).
-  uint16_t tempo;          // beats a minute: a tick lasts 2.5 / tempo s
-  uint8_t counter;         // ticks since the row started
-  uint8_t songPos;         // the order entry playing
-  uint8_t patternPos;      // the next row
-  uint8_t breakPos;
-  uint8_t breakFlag;       // E6x jumps back
-  uint8_t jumpFlag;        // Bxx or Dxx: the next order entry at breakPos
-  uint8_t delay;           // EEx: rows to repeat, from the next row start
-  uint8_t delayLeft;
-  uint8_t stopped;         // F00
-  uint8_t patternPending;  // the next row start begins a pattern
 };
 
 struct TickClock {
@@ -137,11 +130,12 @@ struct LoaderState {
   uint32_t patternBytes;   // size of the block at patternSeg; 0 while there is none
   uint16_t sampleBuffer;
   uint32_t dramNext;
+  uint8_t patternPairs;    // the order entries name pairs of four-channel patterns (FLT8)
 };
 
 // The module as the rest of the player sees it.
 struct ModuleInfo {
-  uint16_t channelCount;   // 4, 6 or 8
+  uint16_t channelCount;   // 4, 6 or 8 (1 to 8 in ProTracker's way)
   uint16_t masterVolume;   // 0..64, shared with the foreground
   uint16_t loadError;
 };

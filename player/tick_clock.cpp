@@ -5,9 +5,7 @@
 #include "platform/ports.h"
 #include "player/card_access.h"
 #include "player/player_state.h"
-#include "player/protracker_sequencer.h"
 #include "player/row_sequencer.h"
-#include "player/tick_effects.h"
 #include "player/voice_update.h"
 
 namespace player {
@@ -21,15 +19,6 @@ void ProgramPit(uint16_t divisor) {
   platform::Out8(kPitControlPort, kPitCounter0SquareWave);
   platform::Out8(kPitCounter0Port, uint8_t(divisor));
   platform::Out8(kPitCounter0Port, uint8_t(divisor >> 8));
-}
-
-void SongTick() {
-  tickClock.subTick = 0;
-  if (PlayingProTracker()) return proTrackerTick();
-  if (--song.tickCountdown == 0)
-    StartRow();
-  else
-    TickEffects();
 }
 
 // The show's player: a song tick at every carry of the 32-bit phase, which
@@ -66,6 +55,7 @@ void InstallTimer() {
   for (uint16_t c = 0; c < module.channelCount; ++c) {
     channels[c].freqControl = 0;
     channels[c].volume = 0;
+    channels[c].tremoloDelta = 0;
   }
   tickClock.oldTimerVector = platform::GetInterruptVector(kTimerVector);
   platform::SetInterruptVector(kTimerVector, platform::HandlerAddress(TimerInterrupt));
@@ -91,9 +81,10 @@ void TimerInterrupt() {
   platform::Out8(kPicCommandPort, kPicEndOfInterrupt);
   platform::EnableInterrupts();
   ++tickClock.subTick;
-  if (profile.tempoInWholeHertz ? ShowClockTick() : ExactClockTick())
+  if (profile.tempoInWholeHertz ? ShowClockTick() : ExactClockTick()) {
+    tickClock.subTick = 0;
     SongTick();
-  else if (tickClock.subTick == kRampDownSubTick)
+  } else if (tickClock.subTick == kRampDownSubTick)
     RampDownPass();
   else if (tickClock.subTick == kSetUpSubTick)
     SetUpPass();

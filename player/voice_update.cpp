@@ -1,6 +1,7 @@
 #include "player/voice_update.h"
 
 #include "player/card_access.h"
+#include "player/channel_output.h"
 #include "player/profile.h"
 #include "player/tables.h"
 
@@ -29,27 +30,6 @@ void SetEndAndLoop(const ChannelState& channel) {
   SetLocation(gf1::kStartHigh, channel.sampleStart + channel.loopStart);
 }
 
-void StartNote(const ChannelState& channel) {
-  WriteRegister8(gf1::kVoiceControl, kVoiceStop);
-  Settle();
-  SetLocation(gf1::kCurrentHigh, channel.sampleStart + channel.startOffset);
-  Settle();
-  if (channel.prevSampleNum != channel.sampleNum) {
-    SetEndAndLoop(channel);
-    WriteRegister8(gf1::kVoiceControl, kVoiceStop);
-  }
-}
-
-void SwapSample(ChannelState& channel) {
-  uint16_t offset = CarriedOffset(channel);
-  if (channel.startOffset == 0) channel.startOffset = offset;
-  SetLocation(gf1::kCurrentHigh, channel.sampleStart + channel.startOffset);
-  Settle();
-  SetEndAndLoop(channel);
-  WriteRegister8(gf1::kVoiceControl, uint8_t(channel.voiceMode));
-  Settle();
-}
-
 // The voice's whole card address, from its current location.
 uint32_t CardLocation() {
   uint16_t high = ReadVoiceRegister16(gf1::kCurrentHigh);
@@ -57,18 +37,26 @@ uint32_t CardLocation() {
   return (uint32_t(high & 0x1FFF) << 7) | uint32_t((low >> 9) & 0x7F);
 }
 
-// ProTracker's note start: the play runs from where the sample's play
-// begins for its length, then the loop takes over, which the card makes at
-// once when the two end together, and else at the voice's first pass over
-// the end (one-shot loops, and a 9xx past the loop's end).
-void StartProTrackerNote(ChannelState& channel) {
+// A note starts from its offset. The show's player ends it at the sample's
+// end, or at its loop's end where the loop takes over at once (loopsAtOnce).
+// ProTracker's play runs from where it begins for its length, and then the
+// loop takes over: the card does it at once where the two end together,
+// and else at the voice's first pass over the end (one-shot loops, and a
+// 9xx past the loop's end).
+void StartVoice(ChannelState& channel) {
   WriteRegister8(gf1::kVoiceControl, kVoiceStop);
   Settle();
-  uint32_t begin = channel.sampleStart + channel.startOffset;
+  const uint32_t begin = channel.sampleStart + channel.startOffset;
   SetLocation(gf1::kCurrentHigh, begin);
   Settle();
-  uint32_t firstEnd = begin + channel.playLength;
-  uint32_t loopStart = channel.sampleStart + channel.loopStart;
+  if (profile.endAndLoopOnlyForANewSample && channel.prevSampleNum == channel.sampleNum) return;
+  if (profile.loopsAtOnce) {
+    SetEndAndLoop(channel);
+    WriteRegister8(gf1::kVoiceControl, kVoiceStop);
+    return;
+  }
+  const uint32_t firstEnd = begin + channel.playLength;
+  const uint32_t loopStart = channel.sampleStart + channel.loopStart;
   SetLocation(gf1::kEndHigh, firstEnd);
   SetLocation(gf1::kStartHigh, loopStart);
   WriteRegister8(gf1::kVoiceControl, kVoiceStop);
@@ -83,10 +71,22 @@ void StartProTrackerNote(ChannelState& channel) {
   }
 }
 
-// ProTracker's sample given without a note: the voice plays on, and the new
-// sample's loop (or silence, for a sample without one) takes over when the
-// voice passes its present end.
-void QueueProTrackerSample(ChannelState& channel) {
+// A sample given without a note, in the show's player (sampleSwapsAtOnce):
+// the voice goes on in the new sample from where it had got to.
+void SwapSample(ChannelState& channel) {
+  uint16_t offset = CarriedOffset(channel);
+  if (channel.startOffset == 0) channel.startOffset = offset;
+  SetLocation(gf1::kCurrentHigh, channel.sampleStart + channel.startOffset);
+  Settle();
+  SetEndAndLoop(channel);
+  WriteRegister8(gf1::kVoiceControl, uint8_t(channel.voiceMode));
+  Settle();
+}
+
+// ... and in ProTracker's way: the voice plays on, and the new sample's loop
+// (or silence, for a sample without one) takes over when the voice passes
+// its present end.
+void QueueSample(ChannelState& channel) {
   channel.pendingLoop = channel.voiceMode ? 1 : 2;
   channel.pendingStart = channel.sampleStart + channel.loopStart;
   channel.pendingEnd = channel.sampleStart + channel.loopEnd;
@@ -94,7 +94,7 @@ void QueueProTrackerSample(ChannelState& channel) {
 }
 
 // A queued change, once the voice has stopped or wrapped since the last pass.
-void FollowProTrackerLoop(ChannelState& channel) {
+void FollowLoop(ChannelState& channel) {
   bool stopped = (ReadRegister8(uint8_t(gf1::kVoiceControl + gf1::kReadSelect)) & gf1::kStopped) != 0;
   uint32_t location = CardLocation();
   if (!stopped && location >= channel.lastLocation) {
@@ -119,29 +119,26 @@ void FollowProTrackerLoop(ChannelState& channel) {
   channel.pendingLoop = 0;
 }
 
+bool SampleChanged(const ChannelState& channel) {
+  return channel.trigger == kTriggerSwap && channel.prevSampleNum != channel.sampleNum;
+}
+
 void Reposition(ChannelState& channel) {
-  if (PlayingProTracker()) {
-    if (channel.trigger == kTriggerNote) {
-      StartProTrackerNote(channel);
-      return;
-    }
-    if (channel.trigger == kTriggerSwap && channel.prevSampleNum != channel.sampleNum) QueueProTrackerSample(channel);
-    if (channel.pendingLoop) FollowProTrackerLoop(channel);
-    return;
-  }
-  if (channel.trigger == kTriggerNote) {
-    StartNote(channel);
-  } else if (channel.trigger == kTriggerSwap) {
-    if (channel.prevSampleNum != channel.sampleNum) SwapSample(channel);
-  } else if (channel.startOffset != 0) {
+  if (channel.trigger == kTriggerNote) return StartVoice(channel);
+  if (SampleChanged(channel)) {
+    if (profile.sampleSwapsAtOnce) return SwapSample(channel);
+    QueueSample(channel);
+  } else if (channel.trigger == kTriggerNone && channel.startOffset != 0) {
+    // The show's 9xx on a row without a note (offsetWithoutMemory).
     SetLocation(gf1::kCurrentHigh, channel.sampleStart + channel.startOffset);
     Settle();
   }
+  if (channel.pendingLoop) FollowLoop(channel);
 }
 
 void ApplyVolume(const ChannelState& channel) {
   uint16_t from = VolumeLevel(channel.lastVolume);
-  uint16_t to = VolumeLevel(channel.volume);
+  uint16_t to = VolumeLevel(CardVolume(channel));
   WriteRegister8(gf1::kVolumeControl, kRampStop);
   if ((from >> 8) == (to >> 8)) {
     WriteRegister16(gf1::kVolume, to);
@@ -161,8 +158,7 @@ void ApplyVolume(const ChannelState& channel) {
 bool IsRestarting(const ChannelState& channel) {
   switch (channel.trigger) {
     case kTriggerNote: return true;
-    // ProTracker's voice plays on into a sample given without a note.
-    case kTriggerSwap: return !PlayingProTracker() && channel.sampleNum != channel.prevSampleNum;
+    case kTriggerSwap: return profile.sampleSwapsAtOnce && channel.sampleNum != channel.prevSampleNum;
     default: return channel.startOffset != 0;
   }
 }

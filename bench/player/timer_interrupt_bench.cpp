@@ -61,7 +61,7 @@ void OnMachine(benchmark::State& state, Body body) {
 void NextInterruptStartsARow() {
   player::tickClock.tickPhase = 0u - player::song.tickStep;
   player::tickClock.biosCountdown = 1000;
-  player::song.tickCountdown = 1;
+  player::song.counter = uint8_t(player::song.speed - 1);
 }
 
 void BM_RowStartInterrupt(benchmark::State& state) {

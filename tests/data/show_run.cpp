@@ -80,7 +80,7 @@ ShowRun RunShow(uint32_t voicesMuted) {
     const bool sameOrder = !run.rows.empty() && run.rows.back().order == order;
     if (sameOrder && row == shownRow) return;
     shownRow = row;
-    if (player::song.tickCountdown != player::song.speed)
+    if (player::song.counter != 0)
       ADD_FAILURE() << "retrace " << n << " came a tick too late to date order " << order << " row " << row;
     const machine::Pit& pit = pc.machine.Timer();
     const machine::Clocks tick = pit.NextNeed() - machine::Clocks(pit.Divisor()) * (player::tickClock.subTick + 1u);

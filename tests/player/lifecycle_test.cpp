@@ -143,7 +143,7 @@ TEST(Lifecycle, PowerOnRestoresEveryVariable) {
     SetMasterVolume(3);
     channels[7].portaSpeed = 9;
     sampleTable.dramStart[30] = 5;
-    song.breakRow = 4;
+    song.breakPos = 4;
     flags.cardFound = 1;
   });
   PlayerPowerOn();
@@ -151,7 +151,7 @@ TEST(Lifecycle, PowerOnRestoresEveryVariable) {
   EXPECT_EQ(module.masterVolume, 64);
   EXPECT_EQ(channels[7].portaSpeed, 0);
   EXPECT_EQ(sampleTable.dramStart[30], 0u);
-  EXPECT_EQ(song.breakRow, 0);
+  EXPECT_EQ(song.breakPos, 0);
   EXPECT_EQ(flags.cardFound, 0);
 }
 

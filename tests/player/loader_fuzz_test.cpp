@@ -52,12 +52,11 @@ std::vector<uint8_t> RandomModule(std::mt19937& rng) {
 // Song ticks with both voice passes, as the timer interrupt runs them.
 void Play(int ticks) {
   for (int t = 0; t < ticks; ++t) {
-    if (--song.tickCountdown == 0) {
-      StartRow();
-      ASSERT_LE(song.breakRow, 63);
-      ASSERT_LT(song.orderPos, 256);
-    } else {
-      TickEffects();
+    SongTick();
+    ASSERT_LE(song.breakPos, 63);
+    ASSERT_LE(song.patternPos, 63);
+    if (!song.patternPending) {
+      ASSERT_LT(song.songPos, 128);
     }
     RampDownPass();
     SetUpPass();

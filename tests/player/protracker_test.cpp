@@ -119,6 +119,8 @@ TEST_F(ProTracker, RowTimelines) {
          b.Cell(0, 0, 1, 0, 0, kPatternBreak, 0x03);
        },
        "--seconds 0.2", {{20, 0, 0}, {140, 2, 3}}},
+      // --start: the first pattern is that of the order entry asked for.
+      {"start order", [](ModuleBuilder& b) { b.Song(2, 0, {0, 1}); }, "--start 1 --seconds 0.2", {{20, 1, 0}, {140, 1, 1}}},
       {"D then B",
        [](ModuleBuilder& b) {
          b.Song(3, 0, {0, 1, 2}).Cell(0, 0, 0, 0, 0, kPatternBreak, 0x03);

@@ -34,7 +34,7 @@ std::vector<uint32_t> RowStartTimes(const ModuleBuilder& b, uint32_t ms) {
     PlayerStart();
     for (uint32_t now = 1; now <= ms; ++now) {
       player_test::RunUntilMs(rig.Machine(), now);
-      if (tickClock.subTick == 0 && song.tickCountdown == song.speed) times.push_back(now);
+      if (tickClock.subTick == 0 && song.rowStarted) times.push_back(now);
     }
     PlayerStop();
   });
@@ -98,7 +98,7 @@ std::vector<int> OrderWalk(uint8_t songLength, uint8_t restart, int rows, Effect
   WithModule(b, [&](Rig&) {
     for (int r = 0; r < rows; ++r) {
       StartRow();
-      played.push_back(int(song.rowPtr / 1024));
+      played.push_back(song.startedOrder);
     }
   });
   return played;
@@ -140,7 +140,8 @@ TEST(RowSequencer, JumpsAndBreaksPickTheNextPatternAndRow) {
       EXPECT_EQ(GetOrder(), c.order);
       EXPECT_EQ(GetRow(), c.row);
       EXPECT_EQ(channels[0].volume, c.row) << "the cells come from that row";
-      EXPECT_EQ(song.rowPtr, uint32_t(c.order) * b.Channels() * 256 + uint32_t(c.row + 1) * b.Channels() * 4);
+      StartRow();
+      EXPECT_EQ(channels[0].volume, (c.row + 1) % 64) << "and the next row from the one after";
     });
   }
 }
@@ -248,24 +249,8 @@ TEST(RowStart, CellsSetUpSamplesNotesAndEffects) {
        [](const ChannelState& c) { EXPECT_EQ(c.period, 856); }},
       {"finetune past 15 uses its low nibble", 3, 856, kArpeggio, 0, keep,
        [](const ChannelState& c) { EXPECT_EQ(c.period, PeriodTable[3][0]); }},
-      {"000 fills the arpeggio with the base note", 0, 0, kArpeggio, 0, keep, [](const ChannelState& c) {
-         for (uint16_t p : c.arpPeriods) EXPECT_EQ(p, 428);
-         EXPECT_EQ(c.freqControl, 1234);
-       }},
-      {"037 on note 33 stops at the highest note", 0, 127, kArpeggio, 0x37, keep, [](const ChannelState& c) {
-         EXPECT_EQ(c.arpPeriods[0], 127);
-         EXPECT_EQ(c.arpPeriods[1], 113);
-         EXPECT_EQ(c.arpPeriods[2], 113);
-       }},
-      {"arpeggio on period 0 is the highest note", 0, 0, kArpeggio, 0x12,
-       [](ChannelState& c) { c.period = 0; },
-       [](const ChannelState& c) { EXPECT_EQ(c.arpPeriods[0], 113); }},
-      {"arpeggio on a period past 856", 0, 0, kArpeggio, 0x01,
-       [](ChannelState& c) { c.period = 907; c.finetuneRow = 8; },
-       [](const ChannelState& c) {
-         EXPECT_EQ(c.arpPeriods[0], 907);
-         EXPECT_EQ(c.arpPeriods[2], 856);
-       }},
+      {"000 leaves the frequency", 0, 0, kArpeggio, 0, keep, [](const ChannelState& c) { EXPECT_EQ(c.freqControl, 1234); }},
+      {"037 leaves it at the row start", 0, 0, kArpeggio, 0x37, keep, [](const ChannelState& c) { EXPECT_EQ(c.freqControl, 1234); }},
       {"9xx past the end", 0, 0, kSampleOffset, 0x08, keep, [](const ChannelState& c) { EXPECT_EQ(c.startOffset, 1999); }},
       {"9xx inside", 0, 0, kSampleOffset, 0x07, keep, [](const ChannelState& c) { EXPECT_EQ(c.startOffset, 0x700); }},
       {"9xx on an empty sample", 0, 0, kSampleOffset, 0x07, [](ChannelState& c) { c.sampleEnd = 0; },
@@ -302,13 +287,13 @@ TEST(RowStart, CellsSetUpSamplesNotesAndEffects) {
          EXPECT_EQ(c.effectParam, 9);
          EXPECT_EQ(c.portaSpeed, 9);
        }},
-      {"4xy remembers depth and speed apart", 0, 0, kVibrato, 0x05,
-       [](ChannelState& c) { c.vibratoSpeed = 0x30; c.vibratoDepth = 2; },
+      {"4xy remembers depth and speed apart", 0, 0, kVibrato, 0x05, [](ChannelState& c) { c.vibratoCommand = 0x32; },
        [](const ChannelState& c) {
          EXPECT_EQ(c.effectParam, 0x35);
-         EXPECT_EQ(c.vibratoSpeed, 0x30);
-         EXPECT_EQ(c.vibratoDepth, 5);
+         EXPECT_EQ(c.vibratoCommand, 0x35);
        }},
+      {"4x0 keeps the depth", 0, 0, kVibrato, 0x70, [](ChannelState& c) { c.vibratoCommand = 0x32; },
+       [](const ChannelState& c) { EXPECT_EQ(c.vibratoCommand, 0x72); }},
   };
   for (const CellCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -320,7 +305,6 @@ TEST(RowStart, CellsSetUpSamplesNotesAndEffects) {
       c.before(channel);
       StartRow();
       EXPECT_EQ(channel.effect, c.effect);
-      EXPECT_EQ(channel.rowTick, 0);
       c.check(channel);
     });
   }

@@ -107,7 +107,7 @@ TEST(TickClock, StopAndStartAgainResumesAt50HzWithTheSongPositionKept) {
     player_test::RunUntilMs(rig.Machine(), 100);
     PlayerStop();
     EXPECT_EQ(song.tickStep, 0x1A1CAC08u);
-    uint16_t row = song.row, order = song.orderPos, countdown = song.tickCountdown;
+    uint16_t row = song.row, order = song.orderPos, counter = song.counter;
     EXPECT_GT(channels[0].volume, 0);
     rig.Machine().WaitUntil(rig.Machine().Now() + 50000);
     EXPECT_EQ(GetClock(), 100u) << "the counter keeps its value while stopped";
@@ -116,7 +116,7 @@ TEST(TickClock, StopAndStartAgainResumesAt50HzWithTheSongPositionKept) {
     EXPECT_EQ(song.tickStep, 0x0CCCCCCCu);
     EXPECT_EQ(song.row, row);
     EXPECT_EQ(song.orderPos, order);
-    EXPECT_EQ(song.tickCountdown, countdown);
+    EXPECT_EQ(song.counter, counter);
     for (uint16_t c = 0; c < 4; ++c) {
       EXPECT_EQ(channels[c].volume, 0);
       EXPECT_EQ(channels[c].freqControl, 0);

@@ -48,8 +48,13 @@ TEST(TickEffects, WorkedExamples) {
   module.channelCount = 4;
   const std::vector<TickCase> cases = {
       {"037 walks the arpeggio entries 1, 2, 0", kArpeggio, 0x37,
-       [](ChannelState& c) { c = Playing(428); c.arpPeriods[0] = 428; c.arpPeriods[1] = 360; c.arpPeriods[2] = 285; },
-       Freq, Freqs({360, 285, 428, 360, 285})},
+       [](ChannelState& c) { c = Playing(428); }, Freq, Freqs({360, 285, 428, 360, 285})},
+      {"037 on note 33 stops at the highest note", kArpeggio, 0x37, [](ChannelState& c) { c = Playing(127); }, Freq,
+       Freqs({113, 113, 127})},
+      {"arpeggio on period 0 is the highest note", kArpeggio, 0x12, [](ChannelState& c) { c = Playing(0); }, Freq,
+       Freqs({113, 113, 113})},
+      {"arpeggio on a period past 856", kArpeggio, 0x01, [](ChannelState& c) { c = Playing(907); c.finetuneRow = 8; },
+       Freq, Freqs({907, 856, 907})},
       {"000 leaves everything", kArpeggio, 0x00, [](ChannelState& c) { c = Playing(428); }, Freq, {1, 1, 1, 1, 1}},
       {"100 on period 0 gives the smallest", kPortamentoUp, 0x00, [](ChannelState& c) { c = Playing(0); }, Period,
        {113, 113, 113, 113, 113}},
@@ -81,7 +86,7 @@ TEST(TickEffects, WorkedExamples) {
       {"vibrato on period 0 wraps to the largest", kVibrato, 0x8F, [](ChannelState& c) { c = Playing(0); }, Freq,
        Freqs({856})},
       {"6xy takes the remembered vibrato", kVibratoVolumeSlide, 0x00,
-       [](ChannelState& c) { c = Playing(428); c.vibratoSpeed = 0x40; c.vibratoDepth = 8; }, Freq,
+       [](ChannelState& c) { c = Playing(428); c.vibratoCommand = 0x48; }, Freq,
        Freqs({422, 417, 414})},
       {"5xy takes the remembered speed", kTonePortamentoVolumeSlide, 0x00, [](ChannelState& c) { c = Playing(428); c.portaTarget = 381; c.portaSpeed = 8; },
        Period, {420, 412}},
@@ -114,11 +119,10 @@ TEST(TickEffects, WorkedExamples) {
     t.setUp(channel);
     channel.effect = t.effect;
     channel.effectParam = t.param;
-    channel.rowTick = 0;
-    channel.arpIndex = 0;
     std::vector<int> seen;
     for (size_t k = 0; k < t.perTick.size(); ++k) {
       channel.trigger = kTriggerNone;
+      song.counter = uint8_t(k + 1);
       TickEffects();
       seen.push_back(t.observe(channel));
     }
@@ -130,6 +134,7 @@ TEST(TickEffects, CommonStepsRunForEveryChannel) {
   PlayerPowerOn();
   BuildFreqTable();
   module.channelCount = 6;
+  song.counter = 1;
   for (uint16_t c = 0; c < 8; ++c) {
     channels[c] = Playing(428, uint16_t(10 + c));
     channels[c].effect = kVolumeSlide;
@@ -139,11 +144,9 @@ TEST(TickEffects, CommonStepsRunForEveryChannel) {
   for (uint16_t c = 0; c < 6; ++c) {
     EXPECT_EQ(channels[c].lastVolume, 10 + c) << "the volume as the tick found it";
     EXPECT_EQ(channels[c].volume, 9 + c);
-    EXPECT_EQ(channels[c].rowTick, 1);
-    EXPECT_EQ(channels[c].arpIndex, 1);
   }
   EXPECT_EQ(channels[6].volume, 16) << "channels past the song's count are left alone";
-  EXPECT_EQ(channels[6].rowTick, 0);
+  EXPECT_EQ(channels[6].lastVolume, 0);
 }
 
 }  // namespace
