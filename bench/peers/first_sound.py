@@ -1,19 +1,38 @@
 #!/usr/bin/python3
-"""Live modplay's time to first sound: from exec to the first non-silent
-sample handed to the sound device.
+"""Live modplay's time to first sound: from exec to the moment the device
+plays the first sample at -40 dBFS or louder.
 
-SDL's disk audio driver stands in for the device: it writes every buffer the
-device callback fills to a file as soon as it is filled, at the pace of a
-real device. The file is watched from the moment before modplay is started;
-the time at which a non-silent sample first shows in it is the time to first
-sound (within the poll interval, 0.2 ms). Also printed: when the device
-opened (the file appeared) and where the first sound lies in the device's
-stream, the silence it played first. Medians of several runs.
+SDL's disk audio driver stands in for the device: it writes each buffer the
+device callback fills to a file as soon as it is filled, one buffer a
+buffer's time, as a device plays them. The file is watched from the moment
+before modplay is started (every 0.2 ms). The device is taken to start
+playing the stream when its first buffer arrives, so a sample n frames into
+the stream is heard n / 44,100 s later: first sound = first buffer + the
+stream's frames before the first sample at -40 dBFS (|sample| >= 328).
+Quieter samples do not count: a module that starts with a constant offset
+(the bench modules' first frames hold 120 and 109, -48.7 dBFS) is not
+sounding.
 
-Usage: bench/peers/first_sound.py [--build DIR] [--runs N] [--cpu N] [MODULE...]
-(default modules: build/benchmods/*.mod and build/data/brontile.mod)
+Printed per module, medians of --runs runs: when the device was opened (the
+file appeared), its first buffer, the stream's lead before the sound, the
+song's own lead (from a render of its first second, where the first frame
+of the song is the moment the player starts it: a module whose first note
+is on its first row sounds 26 ms in, since the player's first tick comes on
+its 21st interrupt and a note's voice starts on the 5th interrupt after it),
+the first sound, and what of it is not the song's own (first sound - the
+song's lead). The goal, 50 ms from exec, is judged on the modules that sound
+at once (their own lead 30 ms or less).
+
+The modules: build/benchmods/*.mod, build/data/brontile.mod, and real
+modules from Debian's game data (tecnoballz-data, circuslinux-data: 19
+ProTracker modules of 4 channels), installed with apt-get when missing
+(--no-install leaves them out then), or the files named.
+
+Usage: bench/peers/first_sound.py [--build DIR] [--runs N] [--cpu N] [--no-install] [MODULE...]
 """
 import argparse
+import array
+import glob
 import os
 import statistics
 import subprocess
@@ -24,11 +43,42 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FRAME_BYTES = 4  # 16-bit stereo
 RATE = 44100
+THRESHOLD = 328  # -40 dBFS of 32,768
 GIVE_UP_SECONDS = 5.0
+GOAL_MS = 50
+AT_ONCE_MS = 30
+REAL_MODULES = {"tecnoballz-data": "/usr/share/games/tecnoballz/musics/*.mod",
+                "circuslinux-data": "/usr/share/games/circuslinux/data/music/*.mod"}
+
+
+class Refused(Exception):
+    """modplay does not play the module."""
+
+
+def first_loud_frame(data):
+    """Index of the first frame with a sample at -40 dBFS or louder, or None."""
+    samples = array.array("h", data[:len(data) // FRAME_BYTES * FRAME_BYTES])
+    for i, s in enumerate(samples):
+        if s >= THRESHOLD or s <= -THRESHOLD:
+            return i // 2
+    return None
+
+
+def song_lead_ms(modplay, module, work):
+    """Milliseconds from the song's start to its first sample at -40 dBFS, from a render."""
+    wav = os.path.join(work, "lead.wav")
+    render = subprocess.run([modplay, "-q", "--seconds", "1", "-o", wav, module], stdin=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+    if render.returncode != 0:
+        raise Refused(render.stderr.strip())
+    with open(wav, "rb") as f:
+        data = f.read()[44:]
+    frame = first_loud_frame(data)
+    return None if frame is None else frame * 1000.0 / RATE
 
 
 def first_sound(modplay, module, work, cpu):
-    """(device opened, first sound, silent frames before it), in seconds from exec."""
+    """(device opened, first buffer, frames before the first loud one), seconds from exec."""
     raw = os.path.join(work, "device.raw")
     if os.path.exists(raw):
         os.remove(raw)
@@ -39,7 +89,7 @@ def first_sound(modplay, module, work, cpu):
     start = time.monotonic()
     child = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
-    opened = None
+    opened = buffered = None
     seen = b""
     try:
         while time.monotonic() - start < GIVE_UP_SECONDS:
@@ -50,16 +100,30 @@ def first_sound(modplay, module, work, cpu):
                 with open(raw, "rb") as f:
                     f.seek(len(seen))
                     seen += f.read()
-                silent = len(seen) - len(seen.lstrip(b"\0"))
-                if silent < len(seen):
-                    return opened, now - start, silent // FRAME_BYTES
+                if seen and buffered is None:
+                    buffered = now - start
+                frame = first_loud_frame(seen)
+                if frame is not None:
+                    return opened, buffered, frame
             if child.poll() is not None:
                 break
             time.sleep(0.0002)
-        raise RuntimeError("%s: no sound within %.0f s" % (module, GIVE_UP_SECONDS))
+        raise RuntimeError("%s: nothing at -40 dBFS within %.0f s" % (module, GIVE_UP_SECONDS))
     finally:
         child.kill()
         child.wait()
+
+
+def real_modules(install):
+    missing = [p for p, pattern in REAL_MODULES.items() if not glob.glob(pattern)]
+    if missing and install:
+        sudo = [] if os.geteuid() == 0 else ["sudo"]
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        print("installing " + " ".join(missing), file=sys.stderr)
+        subprocess.run(sudo + ["apt-get", "update", "-qq"], check=True, env=env)
+        subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "--no-install-recommends"] + missing, check=True,
+                       env=env, stdout=subprocess.DEVNULL)
+    return sorted(m for pattern in REAL_MODULES.values() for m in glob.glob(pattern))
 
 
 def main():
@@ -67,16 +131,16 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build"), help="the build folder (default build/)")
     parser.add_argument("--runs", type=int, default=5, help="runs on each module (default 5)")
     parser.add_argument("--cpu", type=int, help="pin modplay to this core (the watcher runs elsewhere)")
+    parser.add_argument("--no-install", action="store_true", help="do not install the real modules' packages")
     parser.add_argument("modules", nargs="*")
     args = parser.parse_args()
 
     modplay = os.path.join(args.build, "frontends", "modplay", "modplay")
     modules = args.modules
     if not modules:
-        bench_dir = os.path.join(args.build, "benchmods")
-        if os.path.isdir(bench_dir):
-            modules = sorted(os.path.join(bench_dir, m) for m in os.listdir(bench_dir) if m.endswith(".mod"))
+        modules = sorted(glob.glob(os.path.join(args.build, "benchmods", "*.mod")))
         modules.append(os.path.join(args.build, "data", "brontile.mod"))
+        modules += real_modules(not args.no_install)
     for path in [modplay] + modules:
         if not os.path.exists(path):
             sys.exit("first_sound: %s is missing: build first (scripts/build)" % path)
@@ -87,15 +151,33 @@ def main():
 
     print("live modplay through SDL's disk audio driver, median of %d runs; load average %s"
           % (args.runs, " ".join("%.2f" % x for x in os.getloadavg())))
-    print("%-17s%15s%15s%19s" % ("module", "device open", "first sound", "silence played"))
+    print("%-34s%10s%10s%10s%10s%10s%10s" % ("module (ms from exec)", "device", "buffer", "stream", "song",
+                                             "sound", "not song"))
+    at_once = []
     with tempfile.TemporaryDirectory() as work:
         for module in modules:
+            try:
+                lead = song_lead_ms(modplay, module, work)
+            except Refused as refusal:
+                print("%-34s  not played: %s" % (os.path.basename(module)[:33], refusal))
+                continue
+            if lead is None:
+                print("%-34s  silent for its first second: left out" % os.path.basename(module)[:33])
+                continue
             runs = [first_sound(modplay, module, work, args.cpu) for _ in range(args.runs)]
             opened = statistics.median(r[0] for r in runs) * 1000
-            sound = statistics.median(r[1] for r in runs) * 1000
-            silence = statistics.median(r[2] for r in runs) * 1000 / RATE
-            print("%-17s%12.1f ms%12.1f ms%16.1f ms" % (os.path.basename(module), opened, sound, silence))
-    print("goal: first sound within 50 ms of exec")
+            buffered = statistics.median(r[1] for r in runs) * 1000
+            stream = statistics.median(r[2] for r in runs) * 1000 / RATE
+            sound = statistics.median((r[1] + r[2] / RATE) for r in runs) * 1000
+            print("%-34s%10.1f%10.1f%10.1f%10.1f%10.1f%10.1f" % (os.path.basename(module)[:33], opened, buffered,
+                                                                 stream, lead, sound, sound - lead))
+            if lead <= AT_ONCE_MS:
+                at_once.append(sound)
+    if at_once:
+        print("modules that sound at once: %d, first sound %.1f to %.1f ms (median %.1f); goal %d ms: %s"
+              % (len(at_once), min(at_once), max(at_once), statistics.median(at_once), GOAL_MS,
+                 "met" if max(at_once) <= GOAL_MS else "NOT met"))
+    print("load average after: %s" % " ".join("%.2f" % x for x in os.getloadavg()))
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 // A single-producer, single-consumer ring of stereo 16-bit frames between the
 // program's spans (the card's output) and the sound device's callback.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace frontend {
@@ -18,11 +20,10 @@ class AudioRing {
     size_t tail = tail_.load(std::memory_order_acquire);
     size_t room = capacity_ - (head - tail);
     if (frames > room) frames = room;
-    for (size_t i = 0; i < frames; ++i) {
-      size_t at = (head + i) % capacity_;
-      samples_[2 * at] = interleaved[2 * i];
-      samples_[2 * at + 1] = interleaved[2 * i + 1];
-    }
+    // At most two stretches: to the ring's end, and on from its start.
+    size_t at = head % capacity_, first = std::min(frames, capacity_ - at);
+    std::memcpy(&samples_[2 * at], interleaved, 4 * first);
+    std::memcpy(&samples_[0], interleaved + 2 * first, 4 * (frames - first));
     head_.store(head + frames, std::memory_order_release);
     return frames;
   }
@@ -34,12 +35,10 @@ class AudioRing {
     size_t head = head_.load(std::memory_order_acquire);
     size_t have = head - tail;
     size_t n = frames < have ? frames : have;
-    for (size_t i = 0; i < n; ++i) {
-      size_t at = (tail + i) % capacity_;
-      out[2 * i] = samples_[2 * at];
-      out[2 * i + 1] = samples_[2 * at + 1];
-    }
-    for (size_t i = n; i < frames; ++i) out[2 * i] = out[2 * i + 1] = 0;
+    size_t at = tail % capacity_, first = std::min(n, capacity_ - at);
+    std::memcpy(out, &samples_[2 * at], 4 * first);
+    std::memcpy(out + 2 * first, &samples_[0], 4 * (n - first));
+    std::fill(out + 2 * n, out + 2 * frames, int16_t(0));
     tail_.store(tail + n, std::memory_order_release);
     if (n < frames && started_.load(std::memory_order_relaxed)) underruns_.fetch_add(1, std::memory_order_relaxed);
     if (n > 0) started_.store(true, std::memory_order_relaxed);

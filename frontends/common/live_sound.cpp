@@ -1,14 +1,41 @@
 #include "frontends/common/live_sound.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <thread>
 
 namespace frontend {
 
+LiveSound::~LiveSound() {
+  if (preparing_.joinable()) preparing_.join();
+}
+
+void LiveSound::Prepare() {
+  if (!preparing_.joinable()) preparing_ = std::thread([this] { prepareError_ = audio_.Prepare(); });
+}
+
+std::string LiveSound::Open(int frames) {
+  if (preparing_.joinable()) {
+    preparing_.join();
+    if (!prepareError_.empty()) return prepareError_;
+  }
+  return audio_.Open(frames);
+}
+
+void LiveSound::Prime(machine::Machine& machine, int frames) {
+  NoteSpanEnd(machine.Now());
+  size_t queued = QueuedFor(frames), fill = ring_.Fill();
+  if (fill < queued && machine.Running())
+    machine.RunUntil(machine.Now() + machine::Clocks(queued - fill) * machine::kPitHz / SdlAudio::kRate);
+  NoteSpanEnd(machine.Now());
+}
+
 machine::Clocks LiveSound::Target(machine::Clocks now) {
   if (audio_.IsOpen()) {
     size_t fill = ring_.Fill();
-    if (fill >= kQueuedFrames) return now;
-    return now + machine::Clocks(kQueuedFrames - fill) * machine::kPitHz / SdlAudio::kRate;
+    if (fill >= Queued()) return now;
+    return now + machine::Clocks(Queued() - fill) * machine::kPitHz / SdlAudio::kRate;
   }
   using HostClock = std::chrono::steady_clock;
   if (!hostStart_) {
@@ -47,9 +74,17 @@ machine::Clocks LiveSound::HeardTime(const machine::Machine& machine) const {
   return spanEnds_.back().time;
 }
 
-void LiveSound::RunProgram(machine::Machine& machine, const std::function<void()>& between) {
+void LiveSound::Wait(const DeviceWait& wait, bool& watchFd) {
+  pollfd fds[2] = {{audio_.TakenFd(), POLLIN, 0}, {watchFd && wait.fd ? wait.fd() : -1, POLLIN, 0}};
+  if (poll(fds, 2, int(wait.longest.count())) < 0 && errno != EINTR) return;
+  audio_.Drain();
+  // A descriptor at its end would wake every wait from now on.
+  if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) watchFd = false;
+}
+
+void LiveSound::RunProgram(machine::Machine& machine, const std::function<void()>& between, const DeviceWait* wait) {
   NoteSpanEnd(machine.Now());
-  audio_.Start();
+  bool watchFd = true, started = false;
   while (machine.Running()) {
     if (!paused_) {
       machine::Clocks now = machine.Now();
@@ -61,10 +96,19 @@ void LiveSound::RunProgram(machine::Machine& machine, const std::function<void()
       while (spanEnds_.size() > 2 && spanEnds_[1].frames + 2 * uint64_t(audio_.BufferFrames()) < taken)
         spanEnds_.pop_front();
     }
+    // The device starts once the ring holds the first of the sound: it takes
+    // a whole buffer at once.
+    if (!started) audio_.Start();
+    started = true;
     between();
-    // The device takes 512 frames (11.6 ms) at a time: waking every 2 ms
-    // keeps the ring topped up long before it runs dry.
-    if (machine.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!machine.Running()) break;
+    if (wait && audio_.IsOpen()) {
+      Wait(*wait, watchFd);
+    } else {
+      // The device takes its buffer at a time: waking every 2 ms keeps the
+      // ring topped up long before it runs dry.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
   }
 }
 

@@ -4,11 +4,13 @@
 // so the emulated clock follows the device's own clock and never drifts
 // from it. Everything but the device's callback runs on the caller's thread.
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "frontends/common/audio_ring.h"
 #include "frontends/common/sdl_audio.h"
@@ -19,19 +21,42 @@ namespace frontend {
 
 class LiveSound : public machine::AudioSink {
  public:
-  // Frames kept queued besides the device's own buffer (about 17 ms): with
-  // the device's 11.6 ms, sound leaves within 30 ms of being made.
+  // Frames kept queued with the default device buffer (about 17 ms): with
+  // its 11.6 ms, sound leaves within 30 ms of being made. A larger buffer
+  // adds what it holds beyond the default's, since the device takes a whole
+  // buffer at a time.
   static constexpr size_t kQueuedFrames = 768;
 
-  // Opens the sound device; returns an error message, empty on success.
-  std::string Open() { return audio_.Open(); }
+  ~LiveSound();
+
+  // Opens the sound device, with a buffer of about `frames`; returns an
+  // error message, empty on success. Prepared first, the slow part of it
+  // has run beside the caller's own work.
+  std::string Open(int frames = SdlAudio::kDeviceFrames);
+  // Begins the device's preparation (SdlAudio::Prepare) on a thread of its own.
+  void Prepare();
+  // Before Open: runs the machine's started program until the ring holds
+  // what a device of `frames` takes at its start, so that its first buffer
+  // is sound and not the silence of a device waiting for it.
+  void Prime(machine::Machine& machine, int frames);
   bool IsOpen() const { return audio_.IsOpen(); }
   uint64_t Underruns() const { return ring_.Underruns(); }
 
+  // How the thread waits between spans with a device: until the device has
+  // taken frames (so that the ring has room for more), the descriptor that
+  // `fd` gives is readable (-1: none), or `longest` has passed.
+  struct DeviceWait {
+    std::function<int()> fd;
+    std::chrono::milliseconds longest;
+  };
+
   // Runs the machine's started program to its end in real time: paced by
   // the device when it is open, else by the host clock. `between` runs after
-  // every span (events, frames); between spans the thread sleeps briefly.
-  void RunProgram(machine::Machine& machine, const std::function<void()>& between);
+  // every span (events, frames). Between spans the thread sleeps 2 ms, for a
+  // host with moments of its own to keep (a window's frames), or as `wait`
+  // says when it is given and the device is open.
+  void RunProgram(machine::Machine& machine, const std::function<void()>& between,
+                  const DeviceWait* wait = nullptr);
 
   // While paused no span runs, so the emulated clock stands still, and the
   // device plays silence; on resuming both go on where they stopped.
@@ -49,11 +74,19 @@ class LiveSound : public machine::AudioSink {
  private:
   // Where the program may run to now.
   machine::Clocks Target(machine::Clocks now);
+  // Frames the ring is kept filled to with a device buffer of `frames`.
+  static size_t QueuedFor(int frames) {
+    return kQueuedFrames + size_t(std::max(frames - SdlAudio::kDeviceFrames, 0));
+  }
+  size_t Queued() const { return QueuedFor(audio_.BufferFrames()); }
+  void Wait(const DeviceWait& wait, bool& watchFd);
   // After a span: the ring holds the card's frames up to this moment.
   void NoteSpanEnd(machine::Clocks now);
 
   AudioRing ring_{44100};
   SdlAudio audio_{ring_};
+  std::thread preparing_;
+  std::string prepareError_;
   bool paused_ = false;
   std::optional<std::chrono::steady_clock::time_point> hostStart_;
   machine::Clocks emulatedStart_ = 0;

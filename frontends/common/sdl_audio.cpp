@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -77,22 +79,37 @@ std::string DeviceError(const SdlFunctions& sdl) {
 
 SdlAudio::~SdlAudio() {
   if (device_) Sdl(nullptr)->closeAudioDevice(device_);
+  if (taken_ >= 0) close(taken_);
 }
 
-std::string SdlAudio::Open() {
+void SdlAudio::Drain() {
+  uint64_t count;
+  if (taken_ >= 0 && read(taken_, &count, sizeof count) < 0) {
+  }
+}
+
+std::string SdlAudio::Prepare() {
   std::string error;
   const SdlFunctions* sdl = Sdl(&error);
   if (!sdl) return error;
   QuietAlsa();
   if (!sdl->wasInit(SDL_INIT_AUDIO) && sdl->initSubSystem(SDL_INIT_AUDIO) != 0) return DeviceError(*sdl);
+  return {};
+}
+
+std::string SdlAudio::Open(int frames) {
+  std::string error = Prepare();
+  if (!error.empty()) return error;
+  const SdlFunctions* sdl = Sdl(nullptr);
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = kDeviceFrames;
+  want.samples = uint16_t(frames);
   want.callback = &SdlAudio::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
+  if (taken_ < 0) taken_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   device_ = sdl->openAudioDevice(nullptr, 0, &want, &have, 0);
   if (!device_) return DeviceError(*sdl);
   bufferFrames_ = have.samples;
@@ -121,6 +138,7 @@ size_t SdlAudio::TakeFrames(int16_t* samples, size_t frames) {
   if (paused) wanted = std::min(frames, size_t(std::ceil(gain_ / step)));
   if (wanted > 0) ring_.Read(samples, wanted);
   std::fill(samples + 2 * wanted, samples + 2 * frames, int16_t(0));
+  if (gain_ == target && target == 1.0) return wanted;  // at full volume, as they are
   for (size_t i = 0; i < wanted; ++i) {
     gain_ = gain_ < target ? std::min(target, gain_ + step) : std::max(target, gain_ - step);
     if (gain_ == 1.0) continue;
@@ -140,6 +158,9 @@ void SdlAudio::Callback(void* self, uint8_t* stream, int bytes) {
   audio->takenBefore_ = before;
   audio->takenAfter_ = audio->ring_.Taken();
   audio->calledAt_ = std::chrono::steady_clock::now();
+  uint64_t one = 1;
+  if (audio->taken_ >= 0 && write(audio->taken_, &one, sizeof one) < 0) {
+  }
 }
 
 void QuitSdl() {

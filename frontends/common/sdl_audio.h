@@ -16,19 +16,29 @@ namespace frontend {
 class SdlAudio {
  public:
   static constexpr int kRate = 44100;
-  static constexpr int kDeviceFrames = 512;  // 11.6 ms
+  static constexpr int kDeviceFrames = 512;  // 11.6 ms: the default
   static constexpr int kFullVolume = 100;    // percent
 
   explicit SdlAudio(AudioRing& ring) : ring_(ring) {}
   ~SdlAudio();
 
-  // Opens the default device; returns an error message, empty on success.
-  // The sound libraries' own complaints are kept out of standard error; the
-  // last of them ends the message.
-  std::string Open();
+  // Loads SDL2 and starts its audio, the slow part of opening a device
+  // (libraries, the sound server's connection); may run on a thread of its
+  // own, before Open. Returns an error message, empty on success.
+  std::string Prepare();
+  // Opens the default device, paused, with a buffer of about `frames`;
+  // returns an error message, empty on success. The sound libraries' own
+  // complaints are kept out of standard error; the last of them ends the
+  // message. A device opened plays silence until Start: open it when the
+  // sound is ready.
+  std::string Open(int frames = kDeviceFrames);
   void Start();
   bool IsOpen() const { return device_ != 0; }
   int BufferFrames() const { return bufferFrames_; }
+  // Readable (an eventfd) once the device has taken frames from the ring
+  // since the last Drain: the ring has room for more.
+  int TakenFd() const { return taken_; }
+  void Drain();
 
   // A paused device fades out the frames it takes, then plays silence and
   // takes nothing from the ring; resumed, it fades in from the next frame,
@@ -53,6 +63,7 @@ class SdlAudio {
 
   AudioRing& ring_;
   uint32_t device_ = 0;  // an SDL_AudioDeviceID
+  int taken_ = -1;
   int bufferFrames_ = kDeviceFrames;  // the device's buffer, as opened
   std::atomic<int> volume_{kFullVolume};
   std::atomic<bool> paused_{false};

@@ -3,16 +3,19 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "frontends/common/file_checks.h"
 #include "frontends/common/option_checks.h"
 #include "frontends/common/output_file.h"
 #include "frontends/common/process_setup.h"
 #include "frontends/common/sdl_audio.h"
+#include "frontends/modplay/file_walk.h"
 #include "frontends/modplay/module_gate.h"
 #include "frontends/modplay/options.h"
 #include "frontends/modplay/playlist.h"
 #include "frontends/modplay/program_session.h"
+#include "frontends/modplay/render_target.h"
 #include "frontends/modplay/sound_file.h"
 #include "frontends/modplay/run_common.h"
 
@@ -54,7 +57,7 @@ std::vector<frontend::NamedFile> Outputs(const modplay::Options& options) {
 
 // Checks and plays options.module; -1 when nothing of the command line
 // stops the list, else the exit code.
-int PlayModule(const modplay::Options& options, bool render, modplay::FileStep& step) {
+int PlayModule(const modplay::Options& options, bool render, modplay::FileStep& step, modplay::RenderTarget* target) {
   step = modplay::FileStep::kNext;
   // Told before the sound device is looked for.
   std::string why = CannotOpenModule(options.module);
@@ -75,7 +78,7 @@ int PlayModule(const modplay::Options& options, bool render, modplay::FileStep& 
   }
   modplay::GateResult gate = modplay::CheckModuleFile(options);
   if (gate.exitCode >= 0) return gate.exitCode;
-  if (render) return modplay::RenderWav(options, gate.layout ? gate.layout->songLength : 0);
+  if (render) return modplay::RenderWav(options, gate.layout ? gate.layout->songLength : 0, target);
   return modplay::PlayLive(options, modplay::FactsOf(options, gate), step);
 }
 
@@ -83,8 +86,8 @@ namespace {
 
 int Main(int argc, char** argv) {
   modplay::Options options;
-  CLI::App app{"modplay: plays a ProTracker module (M.K., FLT4, 6CHN, 8CHN, OCTA or 15 samples) the way the\n"
-               "GF1 player plays it, on the virtual PC: live through the sound device, or into a WAV file."};
+  CLI::App app{"modplay: plays a ProTracker module live, or renders it to a WAV or FLAC file, the way the GF1\n"
+               "player plays it on the virtual PC (M.K., FLT4, 6CHN, 8CHN, OCTA or 15 samples)."};
   app.set_version_flag("--version", "modplay " BRONTILE_VERSION);
   app.add_option("modules", options.modules, "the module files, played one after the other");
   app.add_option("--playlist", options.playlist, "play the modules this file names, one a line (M3U comments ignored)")
@@ -93,11 +96,15 @@ int Main(int argc, char** argv) {
   app.add_flag("-v,--verbose", options.verbose, "describe each module before it plays, as --info does");
   app.add_option("--wav", options.wav,
                  "render to this WAV file (44,100 Hz stereo 16-bit) as fast as possible; - is standard output, "
-                 "when that is a file")
+                 "when that is a file. Several modules go into it one after the other; with %n in the name "
+                 "(the module's name without its ending), or a name ending in / (a folder), each has a file "
+                 "of its own")
       ->check(frontend::NotEmpty());
   app.add_option("-o", options.output,
                  "render to this file as fast as possible: WAV or FLAC by its name's ending (.wav, .flac), "
-                 "or - for a WAV stream on standard output")
+                 "or - for a WAV stream on standard output. Several modules (or --playlist) go into it one "
+                 "after the other; with %n in the name (the module's name without its ending), or a name "
+                 "ending in / (a folder, for FOLDER/%n.wav), each has a file of its own")
       ->check(frontend::NotEmpty())
       ->excludes("--wav");
   app.add_option("--seconds", options.seconds,
@@ -151,8 +158,22 @@ int Main(int argc, char** argv) {
     return modplay::kExitUsage;
   }
   bool render = !options.wav.empty() || !options.output.empty();
-  if (render && options.modules.size() > 1) {
-    std::fprintf(stderr, "modplay: a render to a file takes one module; %zu were given\n", options.modules.size());
+  std::string& renderName = options.output.empty() ? options.wav : options.output;
+  // Several modules, or a name for each: a single render writes its own file.
+  std::optional<modplay::RenderTarget> target;
+  if (render && (options.modules.size() > 1 || modplay::RenderTarget(renderName).OneFileEach())) {
+    target.emplace(renderName);
+    renderName = target->NameFor(options.modules[0]);
+    std::string clash = target->Clash(options.modules);
+    if (!clash.empty()) {
+      std::fprintf(stderr, "modplay: %s: %s\n", options.output.empty() ? "--wav" : "-o", clash.c_str());
+      return modplay::kExitUsage;
+    }
+  }
+  // One trace file a run: a second module's would overwrite the first's.
+  if (options.modules.size() > 1 && !options.tracePorts.empty() && options.tracePorts != "-") {
+    std::fprintf(stderr, "modplay: --trace-ports %s takes the trace of one module; %zu were given (- takes them all)\n",
+                 options.tracePorts.c_str(), options.modules.size());
     return modplay::kExitUsage;
   }
   if (options.loop && render && options.seconds == 0) {
@@ -164,18 +185,23 @@ int Main(int argc, char** argv) {
     return modplay::kExitUsage;
   }
   // Each file in turn; a file that cannot be played is told and passed over,
-  // and the exit code is the last such file's.
+  // and the exit code is the last such file's, or 0 when q ends the list.
   int code = modplay::kExitPlayed;
-  for (size_t i = 0; i < options.modules.size() && modplay::stopSignal.load() == 0;) {
-    options.module = options.modules[i];
+  for (modplay::FileWalk walk(options.modules.size()); !walk.Over() && modplay::stopSignal.load() == 0;) {
+    options.module = options.modules[walk.At()];
+    if (target) renderName = target->NameFor(options.module);
     modplay::FileStep step;
-    int result = PlayModule(options, render, step);
+    int result = PlayModule(options, render, step, target ? &*target : nullptr);
     if (result != modplay::kExitPlayed) code = result;
-    if (step == modplay::FileStep::kQuit || result >= 128 || result == modplay::kExitWriteFailed) break;
-    if (step == modplay::FileStep::kPrevious) {
-      if (i > 0) --i;
-    } else {
-      ++i;
+    if (result >= 128 || result == modplay::kExitWriteFailed) break;
+    walk.After(step, result == modplay::kExitPlayed);
+    if (walk.Quit() && result == modplay::kExitPlayed) code = modplay::kExitPlayed;
+  }
+  if (target) {
+    std::string failure = target->Close();
+    if (!failure.empty() && code != modplay::kExitWriteFailed) {
+      std::fprintf(stderr, "modplay: %s\n", failure.c_str());
+      code = modplay::kExitWriteFailed;
     }
   }
   frontend::QuitSdl();

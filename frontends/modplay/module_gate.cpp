@@ -26,14 +26,11 @@ std::string Duration(machine::Clocks clocks) {
   return text;
 }
 
-std::optional<machine::Clocks> LengthOf(const Options& options, machine::ProgramResult* result = nullptr) {
+// The whole pass, given up at a stop signal.
+SongTimes LengthOf(const Options& options) {
   std::string dosName;
   machine::MachineConfig config = ConfigFor(options, dosName);
-  return SongLength(config, RequestFor(options, dosName), result);
-}
-
-std::string LengthText(const std::optional<machine::Clocks>& length) {
-  return length ? Duration(*length) : std::string("unknown (the module does not load)");
+  return SongLength(config, RequestFor(options, dosName), [] { return stopSignal.load() != 0; });
 }
 
 }  // namespace
@@ -57,6 +54,13 @@ GateResult CheckModuleFile(const Options& options) {
     result.exitCode = kExitNotAModule;
     return result;
   }
+  // The program would start past the list's end and stop at its first row.
+  if (options.startOrder >= check.layout->songLength) {
+    std::fprintf(stderr, "modplay: %s: --start %d is past the end of the song's order list (its last entry is %d)\n",
+                 Name(options).c_str(), options.startOrder, int(check.layout->songLength) - 1);
+    result.exitCode = kExitUsage;
+    return result;
+  }
   if (!check.warning.empty() && !options.quiet)
     std::fprintf(stderr, "modplay: %s: %s\n", Name(options).c_str(), check.warning.c_str());
   if (options.verbose && !options.info)
@@ -65,16 +69,21 @@ GateResult CheckModuleFile(const Options& options) {
   if (options.info) {
     for (const std::string& line : module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout, playing), playing))
       std::printf("%s\n", line.c_str());
-    machine::ProgramResult program;
-    std::optional<machine::Clocks> length = LengthOf(options, &program);
-    std::printf("duration: %s as this player plays it\n", LengthText(length).c_str());
+    SongTimes times = LengthOf(options);
+    if (times.stopped) {
+      result.exitCode = 128 + stopSignal.load();
+      return result;
+    }
+    std::printf("duration: %s%s\n", LengthText(times.length, options.loop && options.seconds == 0).c_str(),
+                times.length ? " as this player plays it" : "");
     // The program could not open the module, or DOS has not the memory
     // for it: the run ends as a render would, saying why. Any other end
     // leaves the length unknown.
+    const machine::ProgramResult& program = times.result;
     bool unopened = program.reason == machine::StopReason::kExited &&
                     (program.exitCode == modplay_program::kExitCannotOpen ||
                      program.exitCode == modplay_program::kExitNoMemory);
-    result.exitCode = !length && unopened ? Finish(options, program, "") : kExitPlayed;
+    result.exitCode = !times.length && unopened ? Finish(options, program, "") : kExitPlayed;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "modplay: cannot write standard output: %s\n", std::strerror(errno));
       result.exitCode = kExitWriteFailed;
@@ -85,17 +94,17 @@ GateResult CheckModuleFile(const Options& options) {
   return result;
 }
 
-SongFacts FactsOf(const Options& options, const GateResult& gate) {
-  SongFacts facts;
-  facts.layout = gate.layout;
-  facts.length = LengthOf(options);
-  return facts;
+SongFacts FactsOf(const Options&, const GateResult& gate) { return SongFacts{gate.layout}; }
+
+std::string LengthText(const std::optional<machine::Clocks>& length, bool endless) {
+  if (!length) return "unknown (the module does not load)";
+  if (endless) return "without end (--loop), a round " + Duration(*length);
+  return Duration(*length);
 }
 
-void TellModule(const Options& options, const module_info::ModuleLayout& layout,
-                const std::optional<machine::Clocks>& length) {
+void TellModule(const Options& options, const module_info::ModuleLayout& layout, const std::string& length) {
   std::fprintf(stderr, "modplay: %s: \"%s\", %s, %s\n", Name(options).c_str(), layout.title.c_str(),
-               module_info::FormatName(layout).c_str(), LengthText(length).c_str());
+               module_info::FormatName(layout).c_str(), length.c_str());
 }
 
 }  // namespace modplay

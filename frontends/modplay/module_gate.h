@@ -3,6 +3,7 @@
 // length as this player plays it.
 #pragma once
 #include <optional>
+#include <string>
 
 #include "frontends/module_info/module_layout.h"
 #include "frontends/modplay/options.h"
@@ -17,15 +18,18 @@ struct GateResult {
 
 GateResult CheckModuleFile(const Options& options);
 
-// What a live run tells of the song: its header and how long it plays.
+// What a live run knows of the song before it plays: its header (none when
+// forced past the check). Its length is measured while it plays.
 struct SongFacts {
   std::optional<module_info::ModuleLayout> layout;
-  std::optional<machine::Clocks> length;  // none when the program did not start the song
 };
 SongFacts FactsOf(const Options& options, const GateResult& gate);
 
+// How long the song lasts, in words: none when the program did not start
+// it; endless: it loops without end, and `length` is a round's.
+std::string LengthText(const std::optional<machine::Clocks>& length, bool endless);
+
 // A live run's header: title, format and length, on standard error.
-void TellModule(const Options& options, const module_info::ModuleLayout& layout,
-                const std::optional<machine::Clocks>& length);
+void TellModule(const Options& options, const module_info::ModuleLayout& layout, const std::string& length);
 
 }  // namespace modplay

@@ -47,7 +47,9 @@ struct SongFacts;
 
 // Each returns the exit code. songLength: the module's order count, for the
 // progress bar; step: what the keys asked for after this file.
-int RenderWav(const Options& options, int songLength);
+class RenderTarget;
+// target: where several modules' renders go (none: options' own file).
+int RenderWav(const Options& options, int songLength, RenderTarget* target = nullptr);
 int PlayLive(const Options& options, const SongFacts& facts, FileStep& step);
 
 }  // namespace modplay

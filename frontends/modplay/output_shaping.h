@@ -17,6 +17,10 @@ class OutputShaping : public machine::AudioSink {
   void SetGain(double factor) { gain_ = factor; }
   void SetWidth(int percent) { width_ = percent / 100.0; }
   uint64_t Clipped() const { return clipped_; }
+  // The lowest and the highest gain in force when a sample clipped (the
+  // volume keys change it as the song plays).
+  double LowestClippingGain() const { return lowestClipping_; }
+  double HighestClippingGain() const { return highestClipping_; }
 
   void Frames(const int16_t* lr, size_t frames, uint32_t rate) override {
     if (gain_ == 1.0 && width_ == 1.0) return next_.Frames(lr, frames, rate);
@@ -32,13 +36,18 @@ class OutputShaping : public machine::AudioSink {
  private:
   int16_t Clip(double v) {
     long s = std::lround(v);
-    if (s > 32767 || s < -32768) ++clipped_;
+    if (s > 32767 || s < -32768) {
+      if (clipped_++ == 0) lowestClipping_ = highestClipping_ = gain_;
+      lowestClipping_ = std::min(lowestClipping_, gain_);
+      highestClipping_ = std::max(highestClipping_, gain_);
+    }
     return int16_t(std::clamp(s, -32768L, 32767L));
   }
 
   machine::AudioSink& next_;
   double gain_ = 1.0, width_ = 1.0;
   uint64_t clipped_ = 0;
+  double lowestClipping_ = 0, highestClipping_ = 0;
   std::vector<int16_t> shaped_;
 };
 

@@ -45,10 +45,15 @@ void ApplyListening(const Options& options, machine::Gf1& card, OutputShaping& o
   output.SetWidth(options.stereoPercent);
 }
 
-void TellClipping(const Options& options, const OutputShaping& output) {
-  if (output.Clipped())
-    std::fprintf(stderr, "modplay: %llu samples clipped at a gain of %+.1f dB\n", (unsigned long long)output.Clipped(),
-                 options.gainDb);
+void TellClipping(const Options&, const OutputShaping& output) {
+  if (!output.Clipped()) return;
+  double lowest = 20 * std::log10(output.LowestClippingGain()), highest = 20 * std::log10(output.HighestClippingGain());
+  char gain[64];
+  if (std::lround(lowest * 10) == std::lround(highest * 10))
+    std::snprintf(gain, sizeof gain, "a gain of %+.1f dB", highest);
+  else
+    std::snprintf(gain, sizeof gain, "gains of %+.1f to %+.1f dB", lowest, highest);
+  std::fprintf(stderr, "modplay: %llu samples clipped at %s\n", (unsigned long long)output.Clipped(), gain);
 }
 
 bool RunOutputs::Open(const Options& options, machine::Machine& m) {

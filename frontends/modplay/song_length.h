@@ -1,7 +1,10 @@
 // How long a song plays in this player: the program runs on a virtual PC
 // with no card, so nothing is mixed, on the same emulated timer, and its
-// marks tell from where the song started to the tick it ended.
+// marks tell from where the song started to the tick it ended, and when it
+// first reached each order entry.
 #pragma once
+#include <array>
+#include <functional>
 #include <optional>
 
 #include "frontends/modplay/program_session.h"
@@ -11,9 +14,17 @@
 
 namespace modplay {
 
+// A request that loops without end and without a time never ends its song:
+// its pass measures one round of the order list instead.
+bool Endless(const ProgramRequest& request);
+ProgramRequest MeasuredRequest(ProgramRequest request);
+
 // The pass in steps, for a host that must not stop for the whole of it.
 class SongLengthPass {
  public:
+  // No player milliseconds known for an order entry.
+  static constexpr uint32_t kNotReached = ~0u;
+
   SongLengthPass(const machine::MachineConfig& config, const ProgramRequest& request);
 
   // Runs the pass for up to `clocks` of emulated time; false once it is over.
@@ -22,6 +33,9 @@ class SongLengthPass {
   // none when the program did not start the song (the module could not be
   // loaded).
   std::optional<machine::Clocks> Length() const;
+  // The player's milliseconds at the first row the song played in each order
+  // entry, as far as the pass has gone; kNotReached for an entry not played.
+  const std::array<uint32_t, 128>& OrderStarts() const { return orderStarts_; }
   // How the program ended, once the pass is over.
   const machine::ProgramResult& Result() const { return machine_.Result(); }
 
@@ -32,11 +46,21 @@ class SongLengthPass {
   machine::Vga vga_;  // the program idles on its retrace
   ProgramSession session_;
   std::optional<machine::Clocks> started_, ended_;
+  std::array<uint32_t, 128> orderStarts_;
   bool over_ = false;
 };
 
-// The whole pass at once; result, if given, receives how the program ended.
-std::optional<machine::Clocks> SongLength(const machine::MachineConfig& config, const ProgramRequest& request,
-                                          machine::ProgramResult* result = nullptr);
+// What a whole pass found.
+struct SongTimes {
+  std::optional<machine::Clocks> length;  // as SongLengthPass::Length
+  std::array<uint32_t, 128> orderStarts;  // as SongLengthPass::OrderStarts
+  bool stopped = false;                   // `stop` ended the pass before the song's end
+  machine::ProgramResult result;          // how the program ended
+};
+
+// The whole pass at once, for MeasuredRequest(request); `stop` is asked
+// after every emulated second whether to give up.
+SongTimes SongLength(const machine::MachineConfig& config, const ProgramRequest& request,
+                     const std::function<bool()>& stop);
 
 }  // namespace modplay

@@ -25,6 +25,7 @@ class SoundFile {
   // Returns an error message, empty on success. wav: a WAV file whatever the
   // name (--wav), on an output that takes its sizes.
   std::string Open(const std::string& path, int rate, bool wav = false);
+  bool IsOpen() const { return kind_ != Kind::kNone; }
   bool Write(const int16_t* interleaved, size_t frames);
   // Finishes the file; returns the failure's message if a write failed.
   std::string Close();

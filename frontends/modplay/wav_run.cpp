@@ -4,6 +4,7 @@
 #include <set>
 
 #include "frontends/common/progress.h"
+#include "frontends/modplay/render_target.h"
 #include "frontends/modplay/run_common.h"
 #include "frontends/modplay/song_frames.h"
 #include "frontends/modplay/song_lines.h"
@@ -44,15 +45,17 @@ class SongProgress {
 
 }  // namespace
 
-int RenderWav(const Options& options, int songLength) {
+int RenderWav(const Options& options, int songLength, RenderTarget* target) {
   std::string dosName;
   machine::StandardPc pc(ConfigFor(options, dosName), machine::Gf1::kDefaultBasePort);
   RunOutputs outputs;
   if (!outputs.Open(options, pc.machine)) return kExitWriteFailed;
 
-  SoundFile wav;
+  SoundFile own;
+  SoundFile* shared = target ? target->Shared() : nullptr;
+  SoundFile& wav = shared ? *shared : own;
   const std::string& path = options.output.empty() ? options.wav : options.output;
-  std::string error = wav.Open(path, 44100, options.output.empty());
+  std::string error = wav.IsOpen() ? "" : wav.Open(path, 44100, options.output.empty());
   if (!error.empty()) {
     std::fprintf(stderr, "modplay: %s\n", error.c_str());
     return kExitWriteFailed;
@@ -86,8 +89,15 @@ int RenderWav(const Options& options, int songLength) {
   // holding a whole WAV of nothing.
   std::string openFailure = song.Started() ? "" : WhyModuleDoesNotOpen(options);
   std::string failure;
-  if (song.Started()) failure = wav.Close();
-  else wav.Discard();
+  if (shared) {
+    // The next module goes on in the same file; one that failed a write is finished here.
+    if (song.Started()) target->NoteRendered();
+    if (!written) failure = wav.Close();
+  } else if (song.Started()) {
+    failure = wav.Close();
+  } else {
+    wav.Discard();
+  }
   std::string textFailure = outputs.Close(pc.machine);
   if (failure.empty()) failure = textFailure;
   progress.Finish();

@@ -409,9 +409,10 @@ TEST_F(Modplay, PlaysThePlaylistInOrderPassingOverWhatItCannotPlay) {
     if (line.rfind("orders: ", 0) == 0) orders.push_back(line);
   EXPECT_EQ(orders, (std::vector<std::string>{"orders: 1, patterns: 1", "orders: 2, patterns: 2"}));
 
-  Outcome twoRenders = Run(dir_ + "/songs/one.mod " + dir_ + "/songs/two.mod --wav " + dir_ + "/out.wav");
-  EXPECT_EQ(twoRenders.exitCode, 2);
-  EXPECT_EQ(twoRenders.err, "modplay: a render to a file takes one module; 2 were given\n");
+  // Both into the one file, one after the other (ModplaySeveralRenders.* check their sound).
+  Outcome twoRenders = Run(dir_ + "/songs/one.mod " + dir_ + "/songs/two.mod -q --wav " + dir_ + "/out.wav");
+  EXPECT_EQ(twoRenders.exitCode, 0) << twoRenders.err;
+  EXPECT_EQ(twoRenders.err, "");
 }
 
 TEST_F(Modplay, TracesThePortAccesses) {
