@@ -389,7 +389,7 @@ TEST_F(ModplayCli, ARenderThatNeverStartsRemovesNothingItDidNotMake) {
 
 // Every wait on an output or an input ends at a stop signal: an output
 // that is a FIFO no program reads is refused at once, and a reader that
-// takes nothing (of the sound, the trace, the rows) or a playlist's writer
+// takes nothing (of the sound, the trace, the ticks) or a playlist's writer
 // that sends nothing holds the run only until SIGTERM.
 TEST_F(ModplayCli, AStopSignalEndsEveryWait) {
   struct Case {
@@ -407,8 +407,8 @@ TEST_F(ModplayCli, AStopSignalEndsEveryWait) {
        "stalled.wav", false, 143, ""},
       {"the trace to a reader that takes nothing", {"song.mod", "--seconds", "600", "--wav", "a.wav", "--trace-ports", "stalled"},
        "stalled", false, 143, ""},
-      {"the rows to a pipe no one reads", {"song.mod", "--seconds", "600", "--wav", "a.wav", "--rows"}, nullptr, true,
-       143, ""},
+      {"the ticks to a pipe no one reads", {"song.mod", "--seconds", "600", "--wav", "a.wav", "--ticks"}, nullptr,
+       true, 143, ""},
       {"a playlist whose writer sends nothing", {"--playlist", "stalled.m3u", "--wav", "a.wav"}, "stalled.m3u", false,
        143, "cannot read the playlist stalled.m3u: a stop signal came while waiting for it"},
   };
@@ -429,11 +429,11 @@ TEST_F(ModplayCli, AStopSignalEndsEveryWait) {
     bool sent = false;
     if (c.exitCode == 143)
       p.whileRunning = [&](pid_t pid) {
-        // Once the run has the file open, and has filled what there is room for.
+        // Once the run has the file open and waits: on the playlist's
+        // writer, or on a reader, having filled all there is room for.
         bool waiting = c.fifo ? frontend_test::WaitForOpenFile(pid, Path(c.fifo), 10) : true;
-        pollfd full{c.fifo ? held : pipeFds[0], POLLIN, 0};
         if (waiting && std::string(c.fifo ? c.fifo : "").find(".m3u") == std::string::npos)
-          waiting = poll(&full, 1, 10000) == 1;
+          waiting = frontend_test::WaitForFullPipe(c.fifo ? held : pipeFds[0], 10);
         sent = waiting && kill(pid, SIGTERM) == 0;
       };
     Outcome o = frontend_test::Run(p);
@@ -468,11 +468,14 @@ TEST_F(ModplayCli, EveryFileIsKnownByItsIdentityWhateverItIs) {
        "--trace-ports list.link is the playlist (list.m3u)"},
   };
   for (const Case& c : cases) {
-    Outcome o = Modplay(c.args, nullptr, Path("stdout.txt"));
+    // Standard output a pipe, as in "modplay ... | reader".
+    Program p = ModplayProgram(c.args);
+    p.stdoutIs = frontend_test::StandardOutput::kPipe;
+    Outcome o = frontend_test::Run(p);
     EXPECT_EQ(o.exitCode, 2) << c.says << ": " << o.err;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_EQ(frontend_test::ReadFile(Path("list.m3u")), "song.mod\n") << c.says;
-    EXPECT_EQ(frontend_test::ReadFile(Path("stdout.txt")).size(), 0u) << c.says;
+    EXPECT_EQ(o.out.size(), 0u) << c.says;
     EXPECT_FALSE(std::filesystem::exists(Path("a.wav"))) << c.says;
   }
 }

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,8 +62,10 @@ Outcome Run(const Program& program) {
     pipeFds[0] = -1;
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-  } else if (program.stdoutIs == StandardOutput::kNonBlockingPipe && pipe2(pipeFds, O_CLOEXEC) == 0) {
-    fcntl(pipeFds[1], F_SETFL, fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK);
+  } else if ((program.stdoutIs == StandardOutput::kPipe || program.stdoutIs == StandardOutput::kNonBlockingPipe) &&
+             pipe2(pipeFds, O_CLOEXEC) == 0) {
+    if (program.stdoutIs == StandardOutput::kNonBlockingPipe)
+      fcntl(pipeFds[1], F_SETFL, fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   } else if (program.stdoutIs == StandardOutput::kDescriptor) {
     posix_spawn_file_actions_adddup2(&actions, program.stdoutFd, STDOUT_FILENO);
@@ -132,6 +136,19 @@ bool WaitForOpenFile(pid_t pid, const std::string& path, int seconds) {
   while (std::chrono::steady_clock::now() < deadline) {
     for (const auto& fd : std::filesystem::directory_iterator(fds, error))
       if (std::filesystem::read_symlink(fd.path(), error) == wanted) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+bool WaitForFullPipe(int fd, int seconds) {
+  const int capacity = fcntl(fd, F_GETPIPE_SZ);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int held = 0;
+    // Within PIPE_BUF of its capacity: a write that small is all or nothing,
+    // so a writer may wait with that much room left.
+    if (ioctl(fd, FIONREAD, &held) == 0 && held + PIPE_BUF >= capacity) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;

@@ -12,10 +12,10 @@
 namespace frontend_test {
 
 // What the program's standard output is, besides a file named in stdoutTo:
-// closed, a pipe whose reader has gone, a pipe set non-blocking (as another
-// program may leave it) whose bytes end up in Outcome::out, or the
-// descriptor in Program::stdoutFd.
-enum class StandardOutput { kKept, kClosed, kReaderGone, kNonBlockingPipe, kDescriptor };
+// closed, a pipe whose reader has gone, a pipe (also one set non-blocking,
+// as another program may leave it) whose bytes end up in Outcome::out, or
+// the descriptor in Program::stdoutFd.
+enum class StandardOutput { kKept, kClosed, kReaderGone, kPipe, kNonBlockingPipe, kDescriptor };
 
 struct Program {
   std::vector<std::string> argv;
@@ -40,6 +40,9 @@ Outcome Run(const Program& program);
 bool WaitForSize(const std::string& path, uint64_t bytes, int seconds);
 // Waits until process pid has the file at path open; false after `seconds`.
 bool WaitForOpenFile(pid_t pid, const std::string& path, int seconds);
+// Waits until the pipe or FIFO whose end is fd holds all it can (its writer
+// then waits for a reader); false after `seconds`.
+bool WaitForFullPipe(int fd, int seconds);
 // Whether a process is there (a zombie counts as gone).
 bool ProcessExists(pid_t pid);
 
