@@ -256,11 +256,13 @@ void Machine::EnterVector(uint8_t vector) {
 
 platform::FarPtr Machine::RegisterHandler(std::function<void()> handler, uint16_t segment, uint16_t offset) {
   const uint32_t linear = RealModeMemory::Linear(segment, offset);
+  void (*const* plain)() = handler.target<void (*)()>();
   auto it = std::find_if(code_.begin(), code_.end(), [&](const Code& c) { return c.linear == linear; });
   if (it != code_.end()) {
     it->handler = std::move(handler);
+    it->plain = plain ? *plain : nullptr;
   } else {
-    code_.push_back(Code{linear, std::move(handler)});
+    code_.push_back(Code{linear, std::move(handler), plain ? *plain : nullptr});
   }
   return platform::FarPtr{offset, segment};
 }
@@ -274,13 +276,22 @@ platform::FarPtr Machine::HandlerAddress(void (*handler)()) {
   return address;
 }
 
-void Machine::JumpTo(platform::FarPtr target) {
-  const uint32_t linear = RealModeMemory::Linear(target.segment, target.offset);
+// The deque keeps every place where it is, so a cached one stays valid.
+Machine::Code& Machine::FindCode(platform::FarPtr target, uint32_t linear) {
   for (Code& c : code_)
-    if (c.linear == linear) return c.handler();
+    if (c.linear == linear) return c;
   char where[16];
   std::snprintf(where, sizeof where, "%04X:%04X", target.segment, target.offset);
   Fault(std::string("jump to ") + where + ", where there is no code");
+}
+
+void Machine::JumpTo(platform::FarPtr target) {
+  const uint32_t linear = RealModeMemory::Linear(target.segment, target.offset);
+  Code*& cached = jumpCache_[(linear >> 4) % kJumpCacheSize];
+  if (!cached || cached->linear != linear) [[unlikely]]
+    cached = &FindCode(target, linear);
+  if (cached->plain) return cached->plain();
+  return cached->handler();
 }
 
 }  // namespace machine

@@ -8,6 +8,7 @@
 // span lasts to the program's end; in real time the host hands out spans at
 // the pace of its sound output.
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -204,13 +205,20 @@ class Machine {
   uint64_t foregroundCalls_ = 0;
   std::vector<Context> contexts_;
   uint64_t foregroundStep_ = 1;  // what a call adds to foregroundCalls_: 1 in the foreground, 0 in a handler
-  // The few places that hold code (a handful of handlers): a short search.
-  // A deque, so that a handler that registers another keeps its place.
+  // The few places that hold code (a handful of handlers). A deque, so
+  // that a handler that registers another keeps its place. A jump (every
+  // timer interrupt makes two) finds its place through a small cache keyed
+  // by the address's paragraph, handlers standing 0x10 apart, and calls a
+  // plain function without std::function's indirection.
   struct Code {
     uint32_t linear;
     std::function<void()> handler;
+    void (*plain)();  // the handler when it is a plain function, else null
   };
+  Code& FindCode(platform::FarPtr target, uint32_t linear);
   std::deque<Code> code_;
+  static constexpr size_t kJumpCacheSize = 16;
+  std::array<Code*, kJumpCacheSize> jumpCache_{};
   struct HandlerPlace {
     void (*handler)();
     platform::FarPtr address;

@@ -32,6 +32,14 @@ Gf1::Gf1(uint16_t basePort) : base_(basePort), memory_(gf1::kMemoryBytes + gf1::
 void Gf1::AttachTo(Machine& machine) {
   machine.Bus().Claim(base_, uint16_t(base_ + gf1::kLowPortsLast), this);
   machine.Bus().Claim(uint16_t(base_ + gf1::kHighPortsFirst), uint16_t(base_ + gf1::kHighPortsLast), this);
+  auto claim = [&](uint16_t offset, PortDevice* port) {
+    machine.Bus().Claim(uint16_t(base_ + offset), uint16_t(base_ + offset), port);
+  };
+  claim(kVoiceSelect, &voiceSelectPort_);
+  claim(kRegisterSelect, &registerSelectPort_);
+  claim(kData16, &data16Port_);
+  claim(kDataHigh, &dataHighPort_);
+  claim(kMemoryData, &memoryDataPort_);
   machine.AddClockedDevice(this);
 }
 
@@ -228,21 +236,32 @@ uint16_t Gf1::In16(uint16_t port, Clocks now) {
 // upload's own accesses are taken here; the rest in WritePort.
 void Gf1::Out8(uint16_t port, uint8_t value, Clocks now) {
   switch (uint16_t(port - base_)) {
-    case kVoiceSelect: voiceSelect_ = value & (kVoices - 1); return;
-    case kRegisterSelect: registerSelect_ = value; return;
-    case kDataHigh:
-      if (registerSelect_ == kMemoryAddressHigh) {
-        memoryAddressHigh_ = value;
-        return;
-      }
-      break;
-    case kMemoryData:
-      if (still_.known && !still_.Reads(MemoryAddress())) {
-        StoreMemory(MemoryAddress(), value);
-        return;
-      }
-      break;
-    default: break;
+    case kVoiceSelect: return Write8<kVoiceSelect>(port, value, now);
+    case kRegisterSelect: return Write8<kRegisterSelect>(port, value, now);
+    case kDataHigh: return Write8<kDataHigh>(port, value, now);
+    case kMemoryData: return Write8<kMemoryData>(port, value, now);
+    default: return WritePort(port, value, now);
+  }
+}
+
+template <platform::gf1::Port kPort>
+void Gf1::Write8(uint16_t port, uint8_t value, Clocks now) {
+  if constexpr (kPort == platform::gf1::kVoiceSelect) {
+    voiceSelect_ = value & (kVoices - 1);
+    return;
+  } else if constexpr (kPort == platform::gf1::kRegisterSelect) {
+    registerSelect_ = value;
+    return;
+  } else if constexpr (kPort == platform::gf1::kDataHigh) {
+    if (registerSelect_ == kMemoryAddressHigh) {
+      memoryAddressHigh_ = value;
+      return;
+    }
+  } else if constexpr (kPort == platform::gf1::kMemoryData) {
+    if (still_.known && !still_.Reads(MemoryAddress())) {
+      StoreMemory(MemoryAddress(), value);
+      return;
+    }
   }
   WritePort(port, value, now);
 }
@@ -275,7 +294,12 @@ void Gf1::WritePort(uint16_t port, uint8_t value, Clocks now) {
 }
 
 void Gf1::Out16(uint16_t port, uint16_t value, Clocks now) {
-  if (uint16_t(port - base_) == kData16 && registerSelect_ == kMemoryAddressLow) [[likely]] {
+  if (uint16_t(port - base_) == kData16) return Write16Data(port, value, now);
+  PortDevice::Out16(port, value, now);
+}
+
+void Gf1::Write16Data(uint16_t port, uint16_t value, Clocks now) {
+  if (registerSelect_ == kMemoryAddressLow) [[likely]] {
     memoryAddressLow_ = value;  // the sample upload's, as directly as it can go
     return;
   }
@@ -284,10 +308,6 @@ void Gf1::Out16(uint16_t port, uint16_t value, Clocks now) {
 
 // Apart, so that the upload's write above saves no registers.
 void Gf1::WritePort16(uint16_t port, uint16_t value, Clocks now) {
-  if (uint16_t(port - base_) != kData16) {
-    PortDevice::Out16(port, value, now);
-    return;
-  }
   const uint8_t reg = registerSelect_;
   if (MovesVoices(reg)) RunUntil(now);
   if (reg >= kReadSelect) return;
