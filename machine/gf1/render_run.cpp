@@ -111,8 +111,11 @@ __attribute__((target("avx2"))) void RenderRun8Window(const uint8_t* memory, uin
 }
 
 // The same sixteen frames at a time, from a 64-byte window: the byte
-// permute picks any of its bytes, and the mask zeroes the low halves. (GCC
-// 12 warns of the undefined first operand inside its shift intrinsics.)
+// permute picks any of its bytes, and the mask zeroes the low halves. Each
+// lane's byte offset into the window, q >> 9 of its position q relative to
+// the window's start (below 2^15), is bits 9..16 of q: one multishift
+// copies them into bytes 1 and 3 of the lane at once. (GCC 12 warns of the
+// undefined first operand inside its shift intrinsics.)
 #pragma GCC diagnostic push
 #ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -125,6 +128,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RenderRun8Window16(
   __m512i positions =
       _mm512_add_epi32(_mm512_set1_epi32(int32_t(position)), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(step)));
   const __m512i groupStep = _mm512_set1_epi32(step * int32_t(kWide));
+  // Bits 9..16 of each dword into its bytes 1 and 3 (bit 41 for the high
+  // dword of a qword); bytes 0 and 2 are masked off by the permute.
+  const __m512i offsetBits = _mm512_set1_epi64(0x2900290009000900ll);
   const __m512i next = _mm512_set1_epi32(0x01000000);  // byte 3 takes d + 1
   const __mmask64 highBytes = 0xAAAAAAAAAAAAAAAAull;  // bytes 1 and 3 of every lane
   const __m512i fractionMask = _mm512_set1_epi32(0x1FF);
@@ -134,9 +140,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RenderRun8Window16(
   for (uint32_t i = 0; i < frames; i += kWide) {
     const uint32_t base = first >> 9;
     const __m512i window = _mm512_loadu_si512(memory + base);
-    const __m512i offset = _mm512_slli_epi32(
-        _mm512_sub_epi32(_mm512_srli_epi32(positions, 9), _mm512_set1_epi32(int32_t(base))), 8);
-    const __m512i index = _mm512_add_epi32(_mm512_add_epi32(offset, _mm512_slli_epi32(offset, 16)), next);
+    const __m512i relative = _mm512_sub_epi32(positions, _mm512_set1_epi32(int32_t(base << 9)));
+    const __m512i index = _mm512_add_epi32(_mm512_multishift_epi64_epi8(offsetBits, relative), next);
     __m512i pair = _mm512_maskz_permutexvar_epi8(highBytes, index, window);
     if (frames - i < kWide) pair = _mm512_maskz_mov_epi32(__mmask16((1u << (frames - i)) - 1), pair);
     const __m512i fraction = _mm512_and_si512(positions, fractionMask);
