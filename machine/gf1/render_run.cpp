@@ -1,21 +1,26 @@
 #include "machine/gf1/render_run.h"
 
 #include <cstring>
+#include <string>
 
 #include "machine/gf1/gain_tables.h"
 #include "machine/gf1/voice.h"
 
-// The 8-bit kernel is written with vector types; on x86-64 it is built twice,
-// for AVX2 and for the baseline, and the loader picks one for the host. Not
-// under ThreadSanitizer: the loader's choice runs before its runtime is up.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-#define BRONTILE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define BRONTILE_VECTOR_CLONES
-#endif
+// The portable 8-bit kernel and the output stage are written with vector
+// types; on x86-64 each is built for the baseline and for wider vector
+// units, and the widest the host runs is picked once at start-up. What the
+// host runs is read from what the C library found when it started: asking
+// the processor again costs a trap to the hypervisor in a virtual machine,
+// a good part of a short render's start.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define BRONTILE_BYTE_WINDOW
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define BRONTILE_HOST_HAS(feature) CPU_FEATURE_ACTIVE(feature)
+#else
+#define BRONTILE_HOST_HAS(feature) BuiltinHas(#feature)
+#endif
 #endif
 
 namespace machine::gf1 {
@@ -29,6 +34,21 @@ static_assert(kGroup <= kRunPadding);
 typedef int32_t Lanes __attribute__((vector_size(4 * kGroup)));
 typedef uint32_t ULanes __attribute__((vector_size(4 * kGroup)));
 
+#if defined(BRONTILE_BYTE_WINDOW) && !__has_include(<sys/platform/x86.h>)
+bool BuiltinHas(const char* feature) {
+  __builtin_cpu_init();
+  const std::string name = feature;
+  if (name == "AVX2") return __builtin_cpu_supports("avx2");
+  if (name == "AVX512F") return __builtin_cpu_supports("avx512f");
+  if (name == "AVX512BW") return __builtin_cpu_supports("avx512bw");
+  if (name == "AVX512_VBMI") return __builtin_cpu_supports("avx512vbmi");
+  return false;
+}
+#endif
+
+// A kernel's body, compiled into each of its builds.
+#define BRONTILE_BODY inline __attribute__((always_inline))
+
 }  // namespace
 
 namespace {
@@ -36,9 +56,8 @@ namespace {
 // First the byte pair under each frame's cursor is fetched (the only part
 // that cannot run in lanes), then interpolation and both gains run eight
 // frames at a time. The sample is kept at 2^9 times its byte value.
-BRONTILE_VECTOR_CLONES
-void RenderRun8Lanes(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
-                     int32_t gainRight, int32_t* left, int32_t* right) {
+BRONTILE_BODY void Run8Lanes(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
+                             int32_t gainRight, int32_t* left, int32_t* right) {
   alignas(32) uint32_t pairs[kMaxRun + kGroup];
   uint32_t p = position;
   for (uint32_t i = 0; i < frames; ++i) {
@@ -70,7 +89,17 @@ void RenderRun8Lanes(const uint8_t* memory, uint32_t position, int32_t step, uin
   }
 }
 
+void RenderRun8Lanes(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
+                     int32_t gainRight, int32_t* left, int32_t* right) {
+  Run8Lanes(memory, position, step, frames, gainLeft, gainRight, left, right);
+}
+
 #ifdef BRONTILE_BYTE_WINDOW
+__attribute__((target("avx2"))) void RenderRun8LanesAvx2(const uint8_t* memory, uint32_t position, int32_t step,
+                                                        uint32_t frames, int32_t gainLeft, int32_t gainRight,
+                                                        int32_t* left, int32_t* right) {
+  Run8Lanes(memory, position, step, frames, gainLeft, gainRight, left, right);
+}
 // A forward run of at most two bytes a frame: the eight frames of a group
 // read their pairs from the 16 bytes at the group's first cursor, picked
 // out by one byte shuffle instead of eight loads. Each lane gets x and y as
@@ -165,8 +194,8 @@ bool HostRuns(Run8Kernel kernel) {
   switch (kernel) {
     case Run8Kernel::kLanes: return true;
 #ifdef BRONTILE_BYTE_WINDOW
-    case Run8Kernel::kWindow8: return __builtin_cpu_supports("avx2");
-    case Run8Kernel::kWindow16: return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    case Run8Kernel::kWindow8: return BRONTILE_HOST_HAS(AVX2);
+    case Run8Kernel::kWindow16: return BRONTILE_HOST_HAS(AVX512BW) && BRONTILE_HOST_HAS(AVX512_VBMI);
 #endif
     default: return false;
   }
@@ -176,22 +205,26 @@ namespace {
 
 using Run8Function = void (*)(const uint8_t*, uint32_t, int32_t, uint32_t, int32_t, int32_t, int32_t*, int32_t*);
 
+// The portable kernel in the widest build the host runs.
+#ifdef BRONTILE_BYTE_WINDOW
+const Run8Function kLanes = BRONTILE_HOST_HAS(AVX2) ? RenderRun8LanesAvx2 : RenderRun8Lanes;
+#else
+const Run8Function kLanes = RenderRun8Lanes;
+#endif
+
 Run8Function Run8For(Run8Kernel kernel) {
   switch (kernel) {
 #ifdef BRONTILE_BYTE_WINDOW
     case Run8Kernel::kWindow16: return RenderRun8Window16;
     case Run8Kernel::kWindow8: return RenderRun8Window;
 #endif
-    default: return RenderRun8Lanes;
+    default: return kLanes;
   }
 }
 
 // The fastest windowed kernel the host runs, chosen once at start-up rather
 // than at every run.
 Run8Function FastestWindow() {
-#ifdef BRONTILE_BYTE_WINDOW
-  __builtin_cpu_init();  // this may run before the feature table's own initialiser
-#endif
   return Run8For(HostRuns(Run8Kernel::kWindow16)  ? Run8Kernel::kWindow16
                  : HostRuns(Run8Kernel::kWindow8) ? Run8Kernel::kWindow8
                                                   : Run8Kernel::kLanes);
@@ -209,23 +242,18 @@ void RenderRun8With(Run8Kernel kernel, const uint8_t* memory, uint32_t position,
 void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
                 int32_t gainRight, int32_t* left, int32_t* right) {
   const bool forward = step > 0 && step <= int32_t(kWindowStep);
-  (forward ? kFastestWindow : RenderRun8Lanes)(memory, position, step, frames, gainLeft, gainRight, left, right);
+  (forward ? kFastestWindow : kLanes)(memory, position, step, frames, gainLeft, gainRight, left, right);
 }
 
 namespace {
 
 int32_t Saturate(int32_t x) { return x < -32768 ? -32768 : x > 32767 ? 32767 : x; }
 
-}  // namespace
-
 // Sixteen frames at a time, each left and right pair packed into one 32-bit
 // lane, which in memory is the interleaved pair: one AVX-512 register, or
 // two of AVX2.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-void RenderOutput(const int32_t* left, const int32_t* right, int32_t constantLeft, int32_t constantRight,
-                  uint32_t frames, int16_t* out) {
+BRONTILE_BODY void Output(const int32_t* left, const int32_t* right, int32_t constantLeft, int32_t constantRight,
+                          uint32_t frames, int16_t* out) {
   constexpr uint32_t kWide = 16;
   typedef int32_t Wide __attribute__((vector_size(4 * kWide)));
   typedef uint32_t UWide __attribute__((vector_size(4 * kWide)));
@@ -248,6 +276,38 @@ void RenderOutput(const int32_t* left, const int32_t* right, int32_t constantLef
     out[2 * i] = int16_t(Saturate((left[i] + roundLeft) >> 8));
     out[2 * i + 1] = int16_t(Saturate((right[i] + roundRight) >> 8));
   }
+}
+
+using OutputFunction = void (*)(const int32_t*, const int32_t*, int32_t, int32_t, uint32_t, int16_t*);
+
+void OutputBase(const int32_t* left, const int32_t* right, int32_t constantLeft, int32_t constantRight,
+                uint32_t frames, int16_t* out) {
+  Output(left, right, constantLeft, constantRight, frames, out);
+}
+
+#ifdef BRONTILE_BYTE_WINDOW
+__attribute__((target("avx2"))) void OutputAvx2(const int32_t* left, const int32_t* right, int32_t constantLeft,
+                                               int32_t constantRight, uint32_t frames, int16_t* out) {
+  Output(left, right, constantLeft, constantRight, frames, out);
+}
+
+__attribute__((target("avx512f"))) void OutputAvx512(const int32_t* left, const int32_t* right, int32_t constantLeft,
+                                                    int32_t constantRight, uint32_t frames, int16_t* out) {
+  Output(left, right, constantLeft, constantRight, frames, out);
+}
+
+const OutputFunction kOutput = BRONTILE_HOST_HAS(AVX512F) ? OutputAvx512
+                               : BRONTILE_HOST_HAS(AVX2)  ? OutputAvx2
+                                                          : OutputBase;
+#else
+const OutputFunction kOutput = OutputBase;
+#endif
+
+}  // namespace
+
+void RenderOutput(const int32_t* left, const int32_t* right, int32_t constantLeft, int32_t constantRight,
+                  uint32_t frames, int16_t* out) {
+  kOutput(left, right, constantLeft, constantRight, frames, out);
 }
 
 namespace {
