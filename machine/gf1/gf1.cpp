@@ -1,6 +1,7 @@
 #include "machine/gf1/gf1.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 #include "machine/gf1/registers.h"
@@ -73,6 +74,31 @@ void Gf1::SetVoiceMuted(uint32_t voice, bool muted) {
   still_.known = false;
 }
 
+void Gf1::FindStillVoices() {
+  StillVoices found{true, 0, {}, ~0u, 0};
+  for (uint32_t v = 0; v < activeVoices_; ++v) {
+    gf1::Voice& voice = voices_[v];
+    StillVoice& still = stillVoice_[v];
+    if (!voice.Still()) {
+      found.moving |= 1u << v;
+      still.memoryWrites = kUnknown;
+      continue;
+    }
+    if (still.memoryWrites != memoryWrites_) {
+      still = {memoryWrites_, {}, ~0u, 0};
+      voice.AddStillOutput(memory_.data(), still.output);
+      voice.WidenStillReads(still.readLow, still.readHigh);
+    }
+    if (!(mutedVoices_ >> v & 1)) {
+      found.output.left += still.output.left;
+      found.output.right += still.output.right;
+    }
+    found.readLow = std::min(found.readLow, still.readLow);
+    found.readHigh = std::max(found.readHigh, still.readHigh);
+  }
+  still_ = found;
+}
+
 void Gf1::MixBlock(uint32_t frames) {
   std::fill_n(left_.begin(), frames, 0);
   std::fill_n(right_.begin(), frames, 0);
@@ -84,36 +110,18 @@ void Gf1::MixBlock(uint32_t frames) {
   // The still voices' sum is kept in locals rather than in a record the
   // moving voices' calls could reach, so that it stays in registers.
   int32_t stillLeft = 0, stillRight = 0;
-  if (running && still_.known) {
+  if (running) {
+    if (!still_.known) FindStillVoices();
     stillLeft = still_.output.left;
     stillRight = still_.output.right;
-  } else if (running) {
-    bool allStill = true;
-    uint32_t low = ~0u, high = 0;
-    for (uint32_t v = 0; v < activeVoices_; ++v) {
+    for (uint32_t moving = still_.moving; moving != 0; moving &= moving - 1) {
+      const uint32_t v = uint32_t(std::countr_zero(moving));
       gf1::Voice& voice = voices_[v];
-      StillVoice& still = stillVoice_[v];
       const bool muted = mutedVoices_ >> v & 1;
-      if (voice.Still()) {
-        if (still.memoryWrites != memoryWrites_) {
-          still = {memoryWrites_, {}, ~0u, 0};
-          voice.AddStillOutput(memory_.data(), still.output);
-          voice.WidenStillReads(still.readLow, still.readHigh);
-        }
-        if (!muted) {
-          stillLeft += still.output.left;
-          stillRight += still.output.right;
-        }
-        low = std::min(low, still.readLow);
-        high = std::max(high, still.readHigh);
-      } else {
-        allStill = false;
-        still.memoryWrites = kUnknown;
-        voice.Mix(memory_.data(), muted ? mutedLeft_.data() : left_.data(), muted ? mutedRight_.data() : right_.data(),
-                  frames);
-      }
+      voice.Mix(memory_.data(), muted ? mutedLeft_.data() : left_.data(), muted ? mutedRight_.data() : right_.data(),
+                frames);
+      if (voice.Still()) still_.known = false;  // stopped in this block: still from the next
     }
-    if (allStill) still_ = {true, {stillLeft, stillRight}, low, high};
   }
   const bool audible = running && (reset_ & kConverterOn) && !(mixControl_ & kLineOutOff);
   if (audible) {
@@ -258,7 +266,7 @@ void Gf1::Write8(uint16_t port, uint8_t value, Clocks now) {
       return;
     }
   } else if constexpr (kPort == platform::gf1::kMemoryData) {
-    if (still_.known && !still_.Reads(MemoryAddress())) {
+    if (still_.AllStillAndNotReading(MemoryAddress())) {
       StoreMemory(MemoryAddress(), value);
       return;
     }

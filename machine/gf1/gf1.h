@@ -150,16 +150,22 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   uint64_t epochFrames_ = 0;
   Clocks nextFrameAt_ = 0;  // when frame epochFrames_ falls: the next one to make
   uint64_t framesRendered_ = 0;
-  // While every active voice is still, their output is known until a voice
-  // or global register that moves them is written or a byte they read is.
+  // Which active voices move, and what the still ones add to every frame:
+  // known until a voice or global register that moves voices is written, a
+  // voice is muted or unmuted, a byte a still voice reads is written, or a
+  // moving voice stops. A block then mixes only the moving voices.
   struct StillVoices {
     bool known = false;
-    gf1::Voice::Constant output;
-    uint32_t readLow = 0, readHigh = 0;  // the bytes read, kMemoryBytes for the copy of byte 0
+    uint32_t moving = 0;  // a bit for each active voice that moves
+    gf1::Voice::Constant output;  // the still voices' sum, the muted ones left out
+    uint32_t readLow = 0, readHigh = 0;  // the bytes they read, kMemoryBytes for the copy of byte 0
     bool Reads(uint32_t address) const {
       return (address >= readLow && address <= readHigh) || (address == 0 && readHigh >= gf1::kMemoryBytes);
     }
+    // Every voice still: nothing the card makes depends on the other bytes.
+    bool AllStillAndNotReading(uint32_t address) const { return known && moving == 0 && !Reads(address); }
   };
+  void FindStillVoices();
   StillVoices still_;
   // Each still voice's output, known while its registers and the sample
   // memory (counted in writes) stay as they were when it was worked out.
