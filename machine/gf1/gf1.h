@@ -182,7 +182,8 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   uint32_t mutedVoices_ = 0;
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> mutedLeft_{};  // where muted voices mix
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> mutedRight_{};
-  static constexpr uint32_t kOutputFrames = 16 * gf1::kMaxRun;
+  static constexpr uint32_t kOutputFrames = 4096;  // a block's frames fit, and a span's few blocks
+  static_assert(kOutputFrames >= gf1::kMaxRun);
   std::array<int16_t, 2 * kOutputFrames> out_{};  // interleaved, not yet delivered
   uint32_t pending_ = 0;
 };
