@@ -12,7 +12,7 @@ enum Mark : uint16_t {
   kMarkRow = 0x4D01,      // a row has started; a: ms, b: order << 8 | row, as GetOrder and GetRow read them
   kMarkTick = 0x4D02,     // a song tick (with /T only); a: ms; the channels' marks follow
   kMarkChannel = 0x4D10,  // + channel 0..7, after a tick; a: period, b: frequency control
-  kMarkVolume = 0x4D20,   // + channel 0..7, after its kMarkChannel; a: volume
+  kMarkVolume = 0x4D20,   // + channel 0..7, after its kMarkChannel; a: volume, b: its voice's pan (0 left to 15 right)
   kMarkEnded = 0x4D03,    // the song is over at this tick; a: an EndReason
   kMarkPace = 0x4D04,     // at a row start where the pace changed; a: speed, b: ticks a second (tempo x 2 / 5)
 };

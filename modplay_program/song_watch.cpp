@@ -4,6 +4,7 @@
 #include "platform/cpu.h"
 #include "platform/hw/pc.h"
 #include "platform/runtime.h"
+#include "player/module_loader.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "player/channel_output.h"
@@ -49,7 +50,7 @@ void MarkTick(uint32_t ms) {
     // ProTracker's way: the period the card plays this tick.
     platform::TraceMark(uint16_t(kMarkChannel + c), player::PlayingProTracker() ? ch.outPeriod : ch.period,
                         ch.freqControl);
-    platform::TraceMark(uint16_t(kMarkVolume + c), player::CardVolume(ch), 0);
+    platform::TraceMark(uint16_t(kMarkVolume + c), player::CardVolume(ch), player::InitialPan(uint8_t(c)));
   }
 }
 

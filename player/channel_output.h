@@ -36,10 +36,12 @@ inline void BeginTick(ChannelState& c) {
 }
 
 // The voice passes start the note again, from where the sample's play
-// begins (which only ProTracker's 9xx moves).
+// begins and for its length as they stand now (only ProTracker's 9xx moves
+// them, and its second addition on a note's row is for later notes).
 inline void Restart(ChannelState& c) {
   c.trigger = kTriggerNote;
   c.startOffset = c.playOffset;
+  c.startLength = c.playLength;
 }
 
 // E9x, and ProTracker's delayed note: the note again, at its period.

@@ -127,16 +127,16 @@ void LoadSample(uint16_t index, const uint8_t* header) {
 }
 
 void SetInitialPans() {
-  if (!profile.nearCentrePans) {
-    // The Amiga's: left, right, right, left, and so on.
-    for (uint8_t voice = 0; voice < 16; ++voice) SetVoicePan(voice, (voice & 3) == 0 || (voice & 3) == 3 ? 0 : 15);
-    return;
-  }
-  const uint8_t* row = PanTable[module.channelCount / 2 - 2];
-  for (uint8_t voice = 0; voice < 16; ++voice) SetVoicePan(voice, row[voice]);
+  for (uint8_t voice = 0; voice < 16; ++voice) SetVoicePan(voice, InitialPan(voice));
 }
 
 }  // namespace
+
+uint8_t InitialPan(uint8_t voice) {
+  // The Amiga's: left, right, right, left, and so on.
+  if (!profile.nearCentrePans) return (voice & 3) == 0 || (voice & 3) == 3 ? 0 : 15;
+  return PanTable[module.channelCount / 2 - 2][voice];
+}
 
 bool ParseModule() {
   SetMasterVolumeValue(64);

@@ -17,5 +17,8 @@ bool ParseModule();
 
 // Initial pan of each of voices 0..15, by channel count (row count / 2 - 2).
 extern const uint8_t PanTable[3][16];
+// The pan the loaded module's voice 0..15 starts with and keeps, 0 left to
+// 15 right: PanTable's, or ProTracker's hard left and right.
+uint8_t InitialPan(uint8_t voice);
 
 }  // namespace player

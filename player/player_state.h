@@ -46,6 +46,7 @@ struct ChannelState {
   int8_t tremoloDelta;     // what the tremolo adds to the volume this tick
   uint16_t playOffset;     // where a note starts, in bytes from the sample's start (9xx moves it)
   uint16_t playLength;     // bytes played from there before the loop takes over
+  uint16_t startLength;    // playLength when the voice passes' next note started (9xx moves it after)
   uint16_t loopEnd;        // in bytes from the sample's start; 0 without a loop
   uint8_t tonePortaUp;     // the target lies above in pitch
   uint8_t tremoloPos;
@@ -63,6 +64,7 @@ struct ChannelState {
   uint32_t cardLoopStart;  // the loop start the voice holds
   uint32_t lastLocation;   // where the voice stood at the last pass
   uint8_t noteStarted;     // the voice has played a note
+  uint16_t rateCarry;      // the fraction of the card's step the passes owe the voice's rate
 };
 
 // Trigger requests from the tick to the voice passes.
@@ -93,8 +95,9 @@ struct SongState {
 };
 
 struct TickClock {
-  uint32_t tickPhase;      // ProTracker: PIT clocks x tempo since the last tick
+  uint32_t tickPhase;      // ProTracker: PIT clocks x 44,100 since the last tick
   uint32_t msPhase;        // ProTracker: PIT clocks x 1,000 not yet counted as a millisecond
+  uint16_t tickTempo;      // ProTracker: the tempo of the running tick
   uint16_t subTick;
   uint32_t msCounter;
   uint16_t biosCountdown;

@@ -72,12 +72,22 @@ extern uint16_t FreqTable[kFreqTableSize];
 // / 44,100 / p samples a frame in 9-bit fractions, rounded, then doubled.
 // Worked out per tick rather than kept in a table, which BRONTILE.COM's
 // segment has no room for.
+constexpr uint32_t kPalHalfSteps = 1816010240u;  // 3,546,895 x 512
 inline uint16_t PalFreqOf(uint16_t period) {
-  constexpr uint32_t kPalHalfSteps = 1816010240u;  // 3,546,895 x 512
   if (period == 0) return 0;
   uint32_t divisor = 44100u * period;
   uint32_t half = (kPalHalfSteps + divisor / 2) / divisor;
   return half > 0x7FFF ? 0xFFFE : uint16_t(half * 2);
+}
+// The same rate as the half step below it and the fraction of a half step
+// above that, in 1/65,536 (a little under, never 65,536). Period above 0.
+struct PalRate {
+  uint32_t halfSteps;
+  uint16_t fraction;
+};
+inline PalRate PalRateOf(uint16_t period) {
+  uint32_t divisor = 44100u * period;
+  return {kPalHalfSteps / divisor, uint16_t((kPalHalfSteps % divisor) / ((divisor >> 16) + 1))};
 }
 // ProTracker's volume 0..64 as a linear gain: 12-bit card levels, 6.02 dB a
 // halving, volume 64 at the show's loudest level (0xDF8).

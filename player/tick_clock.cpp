@@ -33,7 +33,12 @@ bool ShowClockTick() {
 // ProTracker's: a tick every 2.5 / tempo s, as the whole number of the
 // card's 44,100 Hz frames it holds (as libopenmpt and libxmp render
 // it), at the first interrupt at or after it: the phase counts PIT clocks x
-// 44,100. The millisecond counter counts milliseconds of the PIT's clock.
+// 44,100. A tempo that a tick sets lasts from the next tick on: ProTracker
+// writes the CIA timer's latch, and the running count ends first (as
+// libopenmpt plays four-channel modules; libxmp takes the new tempo for the
+// running tick). The PC trackers that wrote modules of more channels set it
+// for the running tick, as both peers play those. The millisecond counter
+// counts milliseconds of the PIT's clock.
 bool ExactClockTick() {
   tickClock.msPhase += uint32_t(kPlayingDivisor) * 1000u;
   if (tickClock.msPhase >= kPitInputHz) {
@@ -41,9 +46,10 @@ bool ExactClockTick() {
     ++tickClock.msCounter;
   }
   tickClock.tickPhase += uint32_t(kPlayingDivisor) * kCardFrameRate;
-  uint32_t tick = TickFrames(song.tempo) * kPitInputHz;
+  uint32_t tick = TickFrames(module.channelCount > 4 ? song.tempo : tickClock.tickTempo) * kPitInputHz;
   if (tickClock.tickPhase < tick) return false;
   tickClock.tickPhase -= tick;
+  tickClock.tickTempo = song.tempo;
   return true;
 }
 
@@ -62,6 +68,7 @@ void InstallTimer() {
   ProgramPit(kPlayingDivisor);
   song.tickStep = kTickStep50Hz;
   song.tempo = 125;
+  tickClock.tickTempo = 125;
   tickClock.tickPhase = 0;
   tickClock.msPhase = 0;
   tickClock.subTick = kSubTickAfterInstall;

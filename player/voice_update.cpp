@@ -55,7 +55,7 @@ void StartVoice(ChannelState& channel) {
     WriteRegister8(gf1::kVoiceControl, kVoiceStop);
     return;
   }
-  const uint32_t firstEnd = begin + channel.playLength;
+  const uint32_t firstEnd = begin + channel.startLength;
   const uint32_t loopStart = channel.sampleStart + channel.loopStart;
   SetLocation(gf1::kEndHigh, firstEnd);
   SetLocation(gf1::kStartHigh, loopStart);
@@ -136,6 +136,22 @@ void Reposition(ChannelState& channel) {
   if (channel.pendingLoop) FollowLoop(channel);
 }
 
+// ProTracker's Paula plays a period's exact rate, the card only to its step
+// (two units of frequency control: 2 % of the rate at period 856). In
+// ProTracker's way each set-up pass gives the voice the step below the
+// exact rate or the one above it, carrying what is left from pass to pass,
+// so that over a few ticks the rate is exact and a held note keeps its
+// phase against the Amiga's; a note starts from the nearest step.
+uint16_t CardFrequency(ChannelState& channel) {
+  if (profile.pitchFromShowClock || channel.outPeriod == 0) return channel.freqControl;
+  if (channel.trigger == kTriggerNote) channel.rateCarry = 0x8000;
+  PalRate rate = PalRateOf(channel.outPeriod);
+  uint32_t carry = uint32_t(channel.rateCarry) + rate.fraction;
+  channel.rateCarry = uint16_t(carry);
+  uint32_t half = rate.halfSteps + (carry >> 16);
+  return half > 0x7FFF ? 0xFFFE : uint16_t(half * 2);
+}
+
 void ApplyVolume(const ChannelState& channel) {
   uint16_t from = VolumeLevel(channel.lastVolume);
   uint16_t to = VolumeLevel(CardVolume(channel));
@@ -183,7 +199,7 @@ void SetUpPass() {
     SelectVoice(uint8_t(c));
     Reposition(channel);
     ApplyVolume(channel);
-    WriteRegister16(gf1::kFrequency, channel.freqControl);
+    WriteRegister16(gf1::kFrequency, CardFrequency(channel));
   }
   for (uint16_t c = 0; c < module.channelCount; ++c) {
     ChannelState& channel = channels[c];

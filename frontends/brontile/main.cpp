@@ -74,6 +74,9 @@ int Main(int argc, char** argv) {
   app.add_option("--scale", options.scale, "window size in multiples of 320 x 240, 1 to 8")
       ->check(frontend::WholeNumberFromTo(1, 8));
   app.add_flag("--fullscreen", options.fullscreen, "fill the screen");
+  app.add_flag("--square-pixels", options.squarePixels,
+               "window: each pixel a square block of whole window pixels, instead of the picture at 4:3 as a VGA "
+               "monitor shows it");
   app.add_option("--frame-log", options.frameLog,
                  "window: write a line for every frame shown: its retrace, its emulated time and the emulated "
                  "time being heard, in ms")

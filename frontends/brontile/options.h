@@ -10,6 +10,7 @@ struct ShowOptions {
   bool png = false;        // headless: every frame as recordDir/frames/NNNNNN.png
   int scale = 3;           // window: multiples of 320 × 240
   bool fullscreen = false;
+  bool squarePixels = false;  // window: each pixel a square block, not the monitor's 4:3
   std::string tracePorts;  // the port trace, if wanted
   std::string frameLog;    // window: one line per frame shown, with the moment heard
   double timeLimitSeconds = 600;  // headless: emulated seconds before giving up

@@ -1,29 +1,35 @@
-// Where a frame goes in the window: every pixel of the frame becomes a
-// whole block of window pixels, all alike, and the picture comes as close
-// to the 4:3 of a VGA monitor as whole blocks allow, as large as fits,
-// centred.
+// Where a frame goes in the window, centred. As a VGA monitor shows it, the
+// default: at 4:3 whatever the mode's pixels, as large as fits; sampled at
+// the nearest pixel, each pixel of the frame becomes a block of one of two
+// neighbouring sizes, in rows of alternating heights (3 and 4 for 320 x 200
+// in 960 x 720), as the recording's frames are made. Or in square pixels:
+// each pixel a k x k block of window pixels, the largest k that fits (at
+// least 1, so that a window too small cuts the picture rather than
+// squeezing it).
 #pragma once
-#include <cmath>
+#include <algorithm>
+
+enum class PictureShape { kMonitor, kSquarePixels };
 
 struct PictureRect {
   int x = 0, y = 0, width = 0, height = 0;
   bool operator==(const PictureRect&) const = default;
 };
 
-inline PictureRect FitPicture(int frameWidth, int frameHeight, int outWidth, int outHeight) {
-  PictureRect best{0, 0, frameWidth, frameHeight};
-  double bestError = INFINITY;
-  for (int blockHeight = 1; blockHeight * frameHeight <= outHeight; ++blockHeight)
-    for (int blockWidth = 1; blockWidth * frameWidth <= outWidth; ++blockWidth) {
-      int width = blockWidth * frameWidth, height = blockHeight * frameHeight;
-      double error = std::fabs(std::log(3.0 * width / (4.0 * height)));
-      // Among blocks as true to 4:3, the larger picture.
-      if (error < bestError - 1e-9 || (error < bestError + 1e-9 && width * height > best.width * best.height)) {
-        best = {0, 0, width, height};
-        bestError = error;
-      }
-    }
-  best.x = (outWidth - best.width) / 2;
-  best.y = (outHeight - best.height) / 2;
-  return best;
+inline PictureRect FitPicture(int frameWidth, int frameHeight, int outWidth, int outHeight, PictureShape shape) {
+  PictureRect fit;
+  if (shape == PictureShape::kSquarePixels) {
+    const int block = std::max(1, std::min(outWidth / frameWidth, outHeight / frameHeight));
+    fit.width = block * frameWidth;
+    fit.height = block * frameHeight;
+  } else if (outWidth * 3 <= outHeight * 4) {
+    fit.width = outWidth;
+    fit.height = (outWidth * 3 + 2) / 4;
+  } else {
+    fit.height = outHeight;
+    fit.width = (outHeight * 4 + 1) / 3;
+  }
+  fit.x = (outWidth - fit.width) / 2;
+  fit.y = (outHeight - fit.height) / 2;
+  return fit;
 }

@@ -9,11 +9,11 @@
 #include <cstdio>
 
 #include "frontends/brontile/frame_shot.h"
-#include "frontends/brontile/frames_awaiting_sound.h"
 #include "frontends/brontile/missing_card.h"
 #include "frontends/brontile/runs.h"
 #include "frontends/brontile/show_environment.h"
 #include "frontends/brontile/window_view.h"
+#include "frontends/common/frames_awaiting_sound.h"
 #include "frontends/common/live_sound.h"
 #include "machine/pc/standard_pc.h"
 #include "platform/runtime.h"
@@ -50,13 +50,19 @@ class WindowControls {
     }
     if (key == SDLK_p || key == SDLK_PAUSE) TogglePause();
     if (key == SDLK_F12) SaveShot(shownRetrace);
-    if (key == SDLK_F11 || (key == SDLK_RETURN && (mod & KMOD_ALT))) view_.ToggleFullscreen();
+    if (key == SDLK_F11 || (key == SDLK_RETURN && (mod & KMOD_ALT))) {
+      // The switch waits for the window manager, tens of milliseconds, and
+      // the window draws itself anew: sound in hand for far longer first.
+      sound_.RunAhead(machine_, kFullScreenSound);
+      view_.ToggleFullscreen();
+    }
     if (key == SDLK_PLUS || key == SDLK_KP_PLUS || key == SDLK_EQUALS) ChangeVolume(+kVolumeStep);
     if (key == SDLK_MINUS || key == SDLK_KP_MINUS) ChangeVolume(-kVolumeStep);
   }
 
  private:
   static constexpr int kVolumeStep = 10;
+  static constexpr machine::Clocks kFullScreenSound = machine::kPitHz / 4;
 
   void TogglePause() {
     sound_.SetPaused(!sound_.Paused());
@@ -96,10 +102,15 @@ class WindowControls {
 
 int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
-  std::unique_ptr<WindowView> view = WindowView::Open(options.scale, options.fullscreen);
+  std::unique_ptr<WindowView> view =
+      WindowView::Open(options.scale, options.fullscreen,
+                       options.squarePixels ? PictureShape::kSquarePixels : PictureShape::kMonitor,
+                       [] { return interrupted.load(); });
   if (!view) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return -1;
+    // A stop signal while the window waited to be mapped ends the show
+    // before it began, as a quit does.
+    return interrupted ? machine::Dos::kBreakExitCode : -1;
   }
   frontend::TextOutput frameLog;
   if (!options.frameLog.empty()) {
@@ -123,7 +134,7 @@ int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
   if (!audioError.empty()) std::fprintf(stderr, "brontile: no sound: %s\n", audioError.c_str());
   pc.card.SetSink(&sound);
 
-  FramesAwaitingSound frames;
+  frontend::FramesAwaitingSound<machine::Frame> frames;
   pc.vga.SetFrameListener([&](uint64_t n, const machine::Frame& frame) { frames.Add(n, frame); });
 
   WindowControls controls(*view, sound, pc.machine);
@@ -137,9 +148,9 @@ int RunWindow(const ShowOptions& options, frontend::TextOutput& trace) {
     // The picture stops with the key, the sound within the device's buffer.
     if (sound.Paused()) return;
     machine::Clocks heard = sound.HeardTime(pc.machine);
-    std::optional<FramesAwaitingSound::Retrace> due = frames.TakeDue(heard);
+    std::optional<frontend::FramesAwaitingSound<machine::Frame>::Retrace> due = frames.TakeDue(heard);
     if (!due) return;
-    view->Show(*due->frame);
+    view->Show(*due->picture);
     shownRetrace = due->number;
     if (frameLog.Stream()) {
       std::fprintf(frameLog.Stream(), "%llu\t%.3f\t%.3f\t%.3f\n", static_cast<unsigned long long>(due->number),

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -44,6 +45,15 @@ machine::Clocks LiveSound::Target(machine::Clocks now) {
   }
   auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(HostClock::now() - *hostStart_).count();
   return emulatedStart_ + machine::Clocks(elapsed) * machine::kPitHz / 1000000000ull;
+}
+
+void LiveSound::RunAhead(machine::Machine& machine, machine::Clocks span) {
+  if (!audio_.IsOpen() || paused_ || !machine.Running()) return;
+  const size_t wanted = std::min<size_t>(size_t(span * SdlAudio::kRate / machine::kPitHz), kRingFrames);
+  const size_t fill = ring_.Fill();
+  if (fill >= wanted) return;
+  machine.RunUntil(machine.Now() + machine::Clocks(wanted - fill) * machine::kPitHz / SdlAudio::kRate);
+  NoteSpanEnd(machine.Now());
 }
 
 void LiveSound::SetPaused(bool paused) {

@@ -58,6 +58,12 @@ class LiveSound : public machine::AudioSink {
   void RunProgram(machine::Machine& machine, const std::function<void()>& between,
                   const DeviceWait* wait = nullptr);
 
+  // Runs the program now until the ring holds `span` of sound (as much as
+  // it holds at most), for a moment the caller cannot feed the device: a
+  // window switched to full screen waits for the window manager. Nothing
+  // while paused or without a device.
+  void RunAhead(machine::Machine& machine, machine::Clocks span);
+
   // While paused no span runs, so the emulated clock stands still, and the
   // device plays silence; on resuming both go on where they stopped.
   void SetPaused(bool paused);
@@ -83,7 +89,8 @@ class LiveSound : public machine::AudioSink {
   // After a span: the ring holds the card's frames up to this moment.
   void NoteSpanEnd(machine::Clocks now);
 
-  AudioRing ring_{44100};
+  static constexpr size_t kRingFrames = 44100;  // a second
+  AudioRing ring_{kRingFrames};
   SdlAudio audio_{ring_};
   std::thread preparing_;
   std::string prepareError_;

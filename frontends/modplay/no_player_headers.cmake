@@ -1,26 +1,10 @@
-# A check of the build graph: no object of modplay's front end was compiled
-# with a header of the player or the show, since the front end learns of
-# the program only through its marks. Run as
+# A check of the build graph: no object of modplay's front end (the program
+# and its session library) was compiled with a header of the player or the
+# show, since the front end learns of the program only through its marks.
+# Run as
 #   cmake -DNINJA=... -DBUILD_DIR=... -DSOURCE_DIR=... -P no_player_headers.cmake
-execute_process(COMMAND ${NINJA} -C ${BUILD_DIR} -t deps OUTPUT_VARIABLE deps RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "ninja -t deps failed")
-endif()
-string(REPLACE "\n" ";" lines "${deps}")
-set(object "")
-set(objects 0)
-set(found "")
-foreach(line IN LISTS lines)
-  if(line MATCHES "^([^ ].*): #deps")
-    set(object "${CMAKE_MATCH_1}")
-    if(object MATCHES "frontends/modplay/CMakeFiles/modplay.dir/")
-      math(EXPR objects "${objects} + 1")
-    endif()
-  elseif(object MATCHES "frontends/modplay/CMakeFiles/modplay.dir/" AND line MATCHES "^ +${SOURCE_DIR}/(player|show)/")
-    string(STRIP "${line}" header)
-    list(APPEND found "${object}: ${header}")
-  endif()
-endforeach()
+include(${SOURCE_DIR}/cmake/include_records.cmake)
+find_includes("frontends/modplay/CMakeFiles/modplay[a-z_]*.dir/" "(player|show)/" found objects)
 if(objects EQUAL 0)
   message(FATAL_ERROR "no dependency record of modplay's objects: build modplay first")
 endif()

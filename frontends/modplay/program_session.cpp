@@ -81,10 +81,11 @@ std::vector<SongEvent> ProgramSession::TakeEvents() {
     } else if (mark.what == kMarkTick) {
       events.push_back(Event(SongEvent::kTick, mark.at, Unwrapped(mark.a)));
     } else if (mark.what >= kMarkChannel && mark.what < kMarkChannel + 8 && !events.empty()) {
-      events.back().channels.push_back({mark.a, mark.b, 0});
+      events.back().channels.push_back({mark.a, mark.b, 0, 0});
     } else if (mark.what >= kMarkVolume && mark.what < kMarkVolume + 8 && !events.empty() &&
                !events.back().channels.empty()) {
       events.back().channels.back().volume = mark.a;
+      events.back().channels.back().pan = mark.b;
     } else if (mark.what == kMarkPace) {
       SongEvent e = Event(SongEvent::kPace, mark.at);
       e.speed = mark.a;

@@ -42,6 +42,8 @@ struct SongEvent {
   uint16_t speed = 0, tempo = 0;  // kPace
   struct Channel {
     uint16_t period, freqControl, volume;
+    uint16_t pan;  // the card's pan of its voice, 0 left to 15 right
+    bool operator==(const Channel&) const = default;
   };
   std::vector<Channel> channels;  // kTick
 };

@@ -1,4 +1,4 @@
-// Turns video memory and the DAC into a Frame.
+// Turns video memory and the DAC into a picture.
 #pragma once
 #include <cstdint>
 
@@ -11,7 +11,7 @@ namespace machine {
 constexpr uint8_t ScaleLevel(uint8_t level) { return uint8_t((unsigned(level & 0x3F) * 255 + 31) / 63); }
 
 // Mode 0x13: 320 x 200 pixels, one colour number a byte from the window's start.
-Frame RenderGraphics(const uint8_t* window, const Dac& dac);
+IndexedFrame IndexGraphics(const uint8_t* window, const Dac& dac);
 
 // 80 x 25 colour text from character/attribute cells, 9 x 16 pixels a cell:
 // 720 x 400 as a VGA shows text. The ninth column is background except for
@@ -19,6 +19,9 @@ Frame RenderGraphics(const uint8_t* window, const Dac& dac);
 // that horizontal lines join. Attribute: foreground in bits 0..3, background
 // in bits 4..6; blinking and the cursor are not shown. Text colour c is DAC
 // entry c.
-Frame RenderText(const uint8_t* cells, const Dac& dac);
+IndexedFrame IndexText(const uint8_t* cells, const Dac& dac);
+
+// Each pixel's colour number looked up in the palette.
+Frame ToRgb(const IndexedFrame& picture);
 
 }  // namespace machine

@@ -97,11 +97,13 @@ void Vga::SetMode(uint8_t mode) {
   }
 }
 
-Frame Vga::Snapshot() const {
+Frame Vga::Snapshot() const { return ToRgb(IndexedSnapshot()); }
+
+IndexedFrame Vga::IndexedSnapshot() const {
   const RealModeMemory& mem = machine_.Memory();
   if (machine_.BiosServices().VideoMode() == kGraphicsMode)
-    return RenderGraphics(mem.data() + RealModeMemory::Linear(kGraphicsSegment, 0), dac_);
-  return RenderText(mem.data() + RealModeMemory::Linear(kTextSegment, 0), dac_);
+    return IndexGraphics(mem.data() + RealModeMemory::Linear(kGraphicsSegment, 0), dac_);
+  return IndexText(mem.data() + RealModeMemory::Linear(kTextSegment, 0), dac_);
 }
 
 const Frame& Vga::CurrentFrame() {

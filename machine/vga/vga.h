@@ -43,6 +43,8 @@ class Vga : public PortDevice, public VideoAdapter, public TimedDevice {
   // What the monitor shows now (the current mode's memory through the DAC).
   // Call on the program's thread, or while no program runs.
   Frame Snapshot() const;
+  // The same as colour numbers and their palette.
+  IndexedFrame IndexedSnapshot() const;
 
   // Told at the start of every vertical retrace n (the first after power-on
   // is 0) of what the screen shows there, on the program's thread: at the

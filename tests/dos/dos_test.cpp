@@ -154,12 +154,13 @@ struct Rendered {
 };
 
 // The module on the virtual PC (modplay --wav --rows) and on DOSBox
-// (MODPLAY.COM printing its rows), for the same number of seconds.
-void PlayBoth(const std::vector<uint8_t>& module, int seconds, Rendered& host, Rendered& dos) {
+// (MODPLAY.COM printing its rows), for the same number of seconds; in
+// ProTracker's way, modplay --protracker and MODPLAY /X.
+void PlayBoth(const std::vector<uint8_t>& module, int seconds, Rendered& host, Rendered& dos, bool protracker = false) {
   HostFolder folder;
   std::string path = folder.Put("song.mod", module);
-  HostRun reference = RunHost(std::string(MODPLAY_HOST) + " " + path + " --wav " + folder.Path() + "/song.wav --rows --seconds " +
-                              std::to_string(seconds));
+  HostRun reference = RunHost(std::string(MODPLAY_HOST) + (protracker ? " --protracker " : " ") + path + " --wav " +
+                              folder.Path() + "/song.wav --rows --seconds " + std::to_string(seconds));
   ASSERT_EQ(reference.exitCode, 0);
   host.rows = reference.out;
   host.sound = ReadWavSamples(folder.Path() + "/song.wav");
@@ -168,7 +169,7 @@ void PlayBoth(const std::vector<uint8_t>& module, int seconds, Rendered& host, R
   DosBoxRun run;
   run.Put("SONG.MOD", module);
   run.CopyIn("MODPLAY.COM", MODPLAY_COM);
-  run.Command("MODPLAY /R SONG.MOD " + std::to_string(seconds) + " > ROWS.TXT");
+  run.Command(std::string("MODPLAY /R ") + (protracker ? "/X " : "") + "SONG.MOD " + std::to_string(seconds) + " > ROWS.TXT");
   DosBoxResult r = run.Run(seconds + 30);
   ASSERT_TRUE(r.finished) << r.dosboxLog;
   ASSERT_EQ(r.exitCodes, std::vector<int>{0}) << run.Text("ROWS.TXT");
@@ -194,16 +195,34 @@ TEST_F(DosBox, LoopedSineSoundsAtThePitchOfTheVirtualPcAndLogsTheSameRows) {
               100 * (measured - reference) / reference);
 }
 
+// MODPLAY /X plays ProTracker's PAL pitch (3,546,895 / 428 / 32 Hz for the
+// sine's 32 samples) and its rows, as modplay --protracker does.
+TEST_F(DosBox, ProTrackerWaySoundsAtPalPitchAsOnTheVirtualPc) {
+  Rendered host, dos;
+  ASSERT_NO_FATAL_FAILURE(PlayBoth(SineModule(), 3, host, dos, true));
+  EXPECT_EQ(dos.rows, host.rows);
+  auto pitch = [](const std::vector<int16_t>& s) {
+    size_t first = FirstSound(s, kSilence), last = LastSound(s, kSilence);
+    return Pitch(s, first + size_t(0.2 * kRate), last - size_t(0.2 * kRate));
+  };
+  double reference = pitch(host.sound), measured = pitch(dos.sound);
+  EXPECT_NEAR(reference, 3546895.0 / 428 / 32, 3546895.0 / 428 / 32 * 0.003);
+  EXPECT_NEAR(measured, reference, reference * 0.001);
+  std::printf("pitch: virtual PC %.4f Hz, DOSBox %.4f Hz\n", reference, measured);
+}
+
 struct RichCase {
   const char* name;
   std::vector<uint8_t> (*module)();
   int seconds;
   size_t notes;
+  bool protracker = false;  // MODPLAY /X beside modplay --protracker
 };
 
 // The notes each recording holds: "effects" the twelve effect notes, the tone
 // portamento, the last note and the first five of the song's second round
-// (19); "eight" the eight single notes and the chord (9). The last note of
+// (19), also in ProTracker's way (MODPLAY /X); "eight" the eight single
+// notes and the chord (9). The last note of
 // each ends well before the run does: DOSBox still holds the last 50 ms of
 // its sound in its mixer when it exits.
 void PrintTo(const RichCase& c, std::ostream* out) { *out << c.name; }
@@ -213,7 +232,7 @@ class RichModules : public DosBox, public ::testing::WithParamInterface<RichCase
 TEST_P(RichModules, NoteOnsetsAndLevelsMatchTheVirtualPc) {
   const RichCase& c = GetParam();
   Rendered host, dos;
-  ASSERT_NO_FATAL_FAILURE(PlayBoth(c.module(), c.seconds, host, dos));
+  ASSERT_NO_FATAL_FAILURE(PlayBoth(c.module(), c.seconds, host, dos, c.protracker));
   EXPECT_EQ(dos.rows, host.rows);
 
   std::vector<Note> expected = Notes(host.sound, kSilence, 30, 100), measured = Notes(dos.sound, kSilence, 30, 100);
@@ -246,12 +265,20 @@ TEST_P(RichModules, NoteOnsetsAndLevelsMatchTheVirtualPc) {
     const Note &e = expected[k], &m = measured[k];
     double onset = fitted(k);
     EXPECT_NEAR(onset, e.onsetMs, 2.0) << "note " << k;
-    EXPECT_NEAR(m.leftDb, e.leftDb, 1.0) << "note " << k << " left";
-    EXPECT_NEAR(m.rightDb, e.rightDb, 1.0) << "note " << k << " right";
+    if (c.protracker) {
+      // DOSBox's card sounds every voice on both sides, so ProTracker's hard
+      // pans are compared on the side each note is panned to.
+      EXPECT_NEAR(std::max(m.leftDb, m.rightDb), std::max(e.leftDb, e.rightDb), 1.0) << "note " << k;
+    } else {
+      EXPECT_NEAR(m.leftDb, e.leftDb, 1.0) << "note " << k << " left";
+      EXPECT_NEAR(m.rightDb, e.rightDb, 1.0) << "note " << k << " right";
+    }
     std::printf("  note %2zu: onset %8.2f / %8.2f ms, left %6.2f / %6.2f dB, right %6.2f / %6.2f dB\n", k, e.onsetMs,
                 onset, e.leftDb, m.leftDb, e.rightDb, m.rightDb);
     worstOnset = std::max(worstOnset, std::abs(onset - e.onsetMs));
-    worstLevel = std::max({worstLevel, std::abs(m.leftDb - e.leftDb), std::abs(m.rightDb - e.rightDb)});
+    worstLevel = c.protracker
+                     ? std::max(worstLevel, std::abs(std::max(m.leftDb, m.rightDb) - std::max(e.leftDb, e.rightDb)))
+                     : std::max({worstLevel, std::abs(m.leftDb - e.leftDb), std::abs(m.rightDb - e.rightDb)});
   }
   std::printf("%s: DOSBox's recording %.3f %% shorter than the render\n", c.name,
               100 * (1 - measured.back().onsetMs / expected.back().onsetMs));
@@ -261,7 +288,8 @@ TEST_P(RichModules, NoteOnsetsAndLevelsMatchTheVirtualPc) {
 
 INSTANTIATE_TEST_SUITE_P(Modules, RichModules,
                          ::testing::Values(RichCase{"effects", EffectsModule, 6, 19},
-                                           RichCase{"eight", EightChannelModule, 3, 9}),
+                                           RichCase{"eight", EightChannelModule, 3, 9},
+                                           RichCase{"effects_protracker", EffectsModule, 6, 19, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Each finetune sounds at the same pitch on both hosts, and at the step of

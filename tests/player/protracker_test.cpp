@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "player/effect.h"
 #include "test_support.h"
+#include "tests/player/protracker_scenarios.h"
 
 namespace {
 
@@ -55,85 +57,12 @@ class ProTracker : public ::testing::Test {
   std::string dir_;
 };
 
-// A module with one looped sample of `words` words (a square wave) whose
-// cells the case fills in.
-ModuleBuilder Song(const std::string& signature = "M.K.") {
-  ModuleBuilder b(signature);
-  std::vector<uint8_t> square(64);
-  for (size_t i = 0; i < square.size(); ++i) square[i] = i < 32 ? 0x40 : 0xC0;
-  b.SetSample(1, {.words = 32, .volume = 64, .loopStart = 0, .loopLength = 32, .data = square});
-  b.SetSample(2, {.words = 32, .finetune = 7, .volume = 32, .loopStart = 0, .loopLength = 32, .data = square});
-  return b;
-}
+ModuleBuilder Song(const std::string& signature = "M.K.") { return player_test::ScenarioSong(signature); }
 
 TEST_F(ProTracker, RowTimelines) {
-  struct Case {
-    const char* what;
-    std::function<void(ModuleBuilder&)> cells;
-    std::string options;
-    Lines rows;  // ms order row
-  };
-  const std::vector<Case> cases = {
-      // F20 at the first row start: ticks of 78.125 ms from the next tick, rows of 468.75 ms
-      // (the show's player takes 12 Hz: rows of 500 ms).
-      {"tempo 32", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 0, 0, kSetSpeed, 0x20); }, "--seconds 1",
-       {{20, 0, 0}, {488, 0, 1}, {957, 0, 2}}},
-      // Tempo 150: ticks of 16.667 ms, rows of 100 ms.
-      {"tempo 150", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 0, 0, kSetSpeed, 150); }, "--seconds 0.35",
-       {{20, 0, 0}, {120, 0, 1}, {220, 0, 2}, {320, 0, 3}}},
-      // F00 ends the song at its row.
-      {"F00", [](ModuleBuilder& b) { b.Cell(0, 2, 1, 0, 0, kSetSpeed, 0); }, "", {{20, 0, 0}, {140, 0, 1}, {260, 0, 2}}},
-      // EE2: the row lasts three rows' time, its tick 0 repeated twice.
-      {"EE2", [](ModuleBuilder& b) { b.Cell(0, 1, 3, 0, 0, kExtended, ExtendedParam(kPatternDelay, 2)); }, "--seconds 0.6",
-       {{20, 0, 0}, {140, 0, 1}, {500, 0, 2}}},
-      // E60 at row 1, E62 at row 2: rows 1 and 2 three times.
-      {"E6x",
-       [](ModuleBuilder& b) {
-         b.Cell(0, 1, 0, 0, 0, kExtended, ExtendedParam(kPatternLoop, 0));
-         b.Cell(0, 2, 0, 0, 0, kExtended, ExtendedParam(kPatternLoop, 2));
-       },
-       "--seconds 0.9", {{20, 0, 0}, {140, 0, 1}, {260, 0, 2}, {380, 0, 1}, {500, 0, 2}, {620, 0, 1}, {740, 0, 2}, {860, 0, 3}}},
-      // E61 and EE1 on one row: the repeated tick 0 spends the loop's count and steps
-      // past the jump, so row 2 comes back at once, and again, for ever.
-      {"E6x with EEx",
-       [](ModuleBuilder& b) {
-         b.Cell(0, 1, 0, 0, 0, kExtended, ExtendedParam(kPatternLoop, 0));
-         b.Cell(0, 2, 0, 0, 0, kExtended, ExtendedParam(kPatternLoop, 1));
-         b.Cell(0, 2, 1, 0, 0, kExtended, ExtendedParam(kPatternDelay, 1));
-       },
-       "--seconds 1", {{20, 0, 0}, {140, 0, 1}, {260, 0, 2}, {500, 0, 2}, {740, 0, 2}, {980, 0, 2}}},
-      // D70 is above 63: the next pattern from row 0.
-      {"D70", [](ModuleBuilder& b) { b.Song(2, 0, {0, 1}).Cell(0, 0, 0, 0, 0, kPatternBreak, 0x70); }, "--seconds 0.3",
-       {{20, 0, 0}, {140, 1, 0}, {260, 1, 1}}},
-      // D05 with EE1: the break's row start is spent by the repeated tick: row 6.
-      {"Dxx with EEx",
-       [](ModuleBuilder& b) {
-         b.Song(2, 0, {0, 1}).Cell(0, 0, 0, 0, 0, kPatternBreak, 0x05);
-         b.Cell(0, 0, 1, 0, 0, kExtended, ExtendedParam(kPatternDelay, 1));
-       },
-       "--seconds 0.3", {{20, 0, 0}, {260, 1, 6}}},
-      // Bxx then Dxx (channel order): the jump's order at the break's row; Dxx then Bxx: row 0.
-      {"B then D",
-       [](ModuleBuilder& b) {
-         b.Song(3, 0, {0, 1, 2}).Cell(0, 0, 0, 0, 0, kPositionJump, 2);
-         b.Cell(0, 0, 1, 0, 0, kPatternBreak, 0x03);
-       },
-       "--seconds 0.2", {{20, 0, 0}, {140, 2, 3}}},
-      // --start: the first pattern is that of the order entry asked for.
-      {"start order", [](ModuleBuilder& b) { b.Song(2, 0, {0, 1}); }, "--start 1 --seconds 0.2", {{20, 1, 0}, {140, 1, 1}}},
-      {"D then B",
-       [](ModuleBuilder& b) {
-         b.Song(3, 0, {0, 1, 2}).Cell(0, 0, 0, 0, 0, kPatternBreak, 0x03);
-         b.Cell(0, 0, 1, 0, 0, kPositionJump, 2);
-       },
-       "--seconds 0.2", {{20, 0, 0}, {140, 2, 0}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ModuleBuilder b = Song();
-    b.Cell(0, 0, 0, 1, 428);
-    c.cells(b);
-    EXPECT_EQ(player_test::NumberLines(Run(b.Build(), "--rows " + c.options)), c.rows);
+  for (const player_test::RowScenario& c : player_test::RowScenarios()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(player_test::NumberLines(Run(c.Module().Build(), "--rows " + c.options)), c.rows);
   }
 }
 
@@ -185,6 +114,32 @@ TEST_F(ProTracker, PeriodsAndVolumesTickByTick) {
       // silent word behind B-3.
       {"arpeggio past B-3", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 1, 113, kArpeggio, 0xF1); },
        {{113, 64}, {401, 64}, {0, 64}, {113, 64}, {401, 64}, {0, 64}}},
+      // 42D on 428: ProTracker's truncated sine, used then moved by 8: index 0, 2 (49 x 13 >> 7
+      // = 4), 4 (9), 6 (14), 8 (18).
+      {"vibrato's table", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 1, 428, kVibrato, 0x2D); },
+       {{428, 64}, {428, 64}, {432, 64}, {437, 64}, {442, 64}, {446, 64}}},
+      // 4FF on B-3 (113): the swing is not held in the row: index 15 (+29), 30 (+5), then
+      // position 180 (bit 7: minus) index 13 (244 x 15 >> 7 = 28): 85, and index 28: 102.
+      {"vibrato past B-3", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 1, 113, kVibrato, 0xFF); },
+       {{113, 64}, {113, 64}, {142, 64}, {118, 64}, {85, 64}, {102, 64}}},
+      // 512 after C20: x wins as in Axy (the show's player: 1 - 2 a tick).
+      {"tone portamento's volume slide",
+       [](ModuleBuilder& b) {
+         b.Cell(0, 0, 0, 1, 428, kSetVolume, 0x20);
+         b.Cell(0, 1, 0, 0, 0, kTonePortamentoVolumeSlide, 0x12);
+       },
+       {{428, 32}, {428, 32}, {428, 32}, {428, 32}, {428, 32}, {428, 32},
+        {428, 32}, {428, 33}, {428, 34}, {428, 35}, {428, 36}, {428, 37}}},
+      // 308 with a note at speed 1 has no later tick to take its speed: a 300 at speed 6
+      // then slides by the speed remembered before (none).
+      {"tone portamento's memory",
+       [](ModuleBuilder& b) {
+         b.Cell(0, 0, 1, 0, 0, kSetSpeed, 1);
+         b.Cell(0, 1, 0, 0, 381, kTonePortamento, 0x08);
+         b.Cell(0, 2, 1, 0, 0, kSetSpeed, 6);
+         b.Cell(0, 2, 0, 0, 0, kTonePortamento, 0x00);
+       },
+       {{428, 64}, {428, 64}, {428, 64}, {428, 64}, {428, 64}, {428, 64}, {428, 64}, {428, 64}}},
       // A42: x wins; C40 gives 64, A10 stays at 64.
       {"volume slides",
        [](ModuleBuilder& b) {
@@ -252,6 +207,137 @@ TEST_F(ProTracker, PeriodsAndVolumesTickByTick) {
   }
 }
 
+// What the card's voice 0 is told, from modplay's port trace: each write of a
+// location (current, end or loop start) as the card address it names, with
+// the emulated time in microseconds.
+struct Location {
+  double us;
+  uint32_t address;
+};
+std::vector<Location> VoiceLocations(const std::string& trace, const char* highRegister) {
+  std::vector<Location> out;
+  std::istringstream in(trace);
+  std::string high = std::string("# voice 0 reg ") + highRegister, low;
+  low = high.substr(0, high.size() - 1) + char(high.back() + 1);
+  uint32_t highValue = 0;
+  bool haveHigh = false;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    double us;
+    std::string kind, port, value;
+    f >> us >> kind >> port >> value;
+    if (line.find(high + " ") != std::string::npos) {
+      highValue = uint32_t(std::stoul(value, nullptr, 16));
+      haveHigh = true;
+    } else if (haveHigh && line.find(low + " ") != std::string::npos) {
+      out.push_back({us, ((highValue & 0x1FFF) << 7) | ((uint32_t(std::stoul(value, nullptr, 16)) >> 9) & 0x7F)});
+      haveHigh = false;
+    }
+  }
+  return out;
+}
+
+// The voice passes in ProTracker's way, on sample 3 (2,048 bytes, no loop)
+// and sample 4 (2,048 bytes, looped 0 + 512): where notes start and end on
+// the card, relative to the sample's start (the last note of each case
+// starts there), at speed 6. Every note is given its end (the show's player
+// leaves it for a note of the sample before).
+TEST_F(ProTracker, NotesStartAndEndWhereProTrackerPlaysThem) {
+  struct Case {
+    const char* what;
+    std::function<void(ModuleBuilder&)> cells;
+    std::vector<long> starts;  // each note start, bytes from the sample's start
+    std::vector<long> ends;    // each end the voice is given, bytes from the sample's start
+  };
+  const std::vector<Case> cases = {
+      // 902 on a note: added before it starts (512) and again after (1,024 from the start);
+      // 900 on the next note takes the memory: 1,536, and again past the play's end (one word
+      // left); a later note without 9xx keeps the moved start; a sample number puts it back.
+      {"9xx memory and stacking",
+       [](ModuleBuilder& b) {
+         b.Cell(0, 0, 0, 3, 428, kSampleOffset, 0x02);
+         b.Cell(0, 1, 0, 0, 428, kSampleOffset, 0x00);
+         b.Cell(0, 2, 0, 0, 428);
+         b.Cell(0, 3, 0, 3, 428);
+       },
+       {512, 1536, 1536, 0}, {2048, 2048, 1538, 2048}},
+      // E93 without a note retriggers at tick 0 and tick 3.
+      {"E9x at tick 0 without a note",
+       [](ModuleBuilder& b) {
+         b.Cell(0, 0, 0, 3, 428);
+         b.Cell(0, 1, 0, 0, 0, kExtended, ExtendedParam(kRetrigger, 3));
+         b.Cell(0, 2, 0, 3, 428);
+       },
+       {0, 0, 0, 0}, {2048, 2048, 2048, 2048}},
+      // ED2 without a note starts nothing.
+      {"EDx only with a note",
+       [](ModuleBuilder& b) {
+         b.Cell(0, 0, 0, 3, 428);
+         b.Cell(0, 1, 0, 0, 0, kExtended, ExtendedParam(kNoteDelay, 2));
+         b.Cell(0, 2, 0, 3, 428);
+       },
+       {0, 0}, {2048, 2048}},
+      // A sample number without a note does not move the voice (its loop waits for the
+      // voice's end, 247 ms on).
+      {"sample without a note",
+       [](ModuleBuilder& b) {
+         b.Cell(0, 0, 0, 3, 428);
+         b.Cell(0, 1, 0, 4, 0);
+         b.Cell(0, 2, 0, 3, 428);
+       },
+       {0, 0}, {2048, 2048}},
+      // A loop from the sample's start: the whole sample plays first (247 ms at period
+      // 428), then the loop.
+      {"one-shot loop", [](ModuleBuilder& b) { b.Cell(0, 0, 0, 4, 428); }, {0}, {2048, 512}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModuleBuilder b = Song();
+    b.SetSample(3, {.words = 1024, .volume = 64});
+    b.SetSample(4, {.words = 1024, .volume = 64, .loopStart = 0, .loopLength = 256});
+    c.cells(b);
+    Run(b.Build(), "--seconds 0.4 --trace-ports " + dir_ + "/trace.txt");
+    std::ifstream file(dir_ + "/trace.txt");
+    std::string trace((std::istreambuf_iterator<char>(file)), {});
+    std::vector<Location> starts = VoiceLocations(trace, "0x0a"), ends = VoiceLocations(trace, "0x04");
+    ASSERT_FALSE(starts.empty());
+    const uint32_t base = starts.back().address;
+    std::vector<long> seen, ended;
+    for (const Location& l : starts) seen.push_back(long(l.address) - long(base));
+    for (const Location& l : ends) ended.push_back(long(l.address) - long(base));
+    EXPECT_EQ(seen, c.starts);
+    EXPECT_EQ(ended, c.ends);
+  }
+}
+
+// The Amiga's pans, hard left, right, right, left; and the 15-sample
+// layout's loop start in words, as in the 31-sample layout (100 words: the
+// voice loops from 200 bytes into the sample).
+TEST_F(ProTracker, HardPansAndTheShortLayoutsLoopInWords) {
+  ModuleBuilder b("");
+  b.SetSample(1, {.words = 400, .volume = 64, .loopStart = 100, .loopLength = 300});
+  b.Cell(0, 0, 0, 1, 428);
+  Run(b.Build(), "--seconds 0.1 --trace-ports " + dir_ + "/trace.txt");
+  std::ifstream file(dir_ + "/trace.txt");
+  std::string trace((std::istreambuf_iterator<char>(file)), {});
+  std::vector<int> pans;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line) && pans.size() < 4;) {
+    size_t at = line.find(" # voice ");
+    if (at == std::string::npos || line.find("reg 0x0c pan position") == std::string::npos) continue;
+    std::istringstream f(line);
+    double us;
+    std::string kind, port, value;
+    f >> us >> kind >> port >> value;
+    pans.push_back(int(std::stoul(value, nullptr, 16)));
+  }
+  EXPECT_EQ(pans, (std::vector<int>{0, 15, 15, 0}));
+  std::vector<Location> starts = VoiceLocations(trace, "0x0a"), loops = VoiceLocations(trace, "0x02");
+  ASSERT_FALSE(starts.empty());
+  ASSERT_FALSE(loops.empty());
+  EXPECT_EQ(long(loops.front().address) - long(starts.front().address), 200);
+}
+
 // The other trackers' signatures of the same layout, and FLT8's pattern
 // pairs: a note in the second four-channel pattern plays on channel 5.
 TEST_F(ProTracker, SignaturesAndPatternPairs) {
@@ -314,6 +400,9 @@ TEST_F(ProTracker, PitchIsThePalClocksWithinHalfTheCardsStep) {
   // The card's step is two units of frequency control, 2 x 44,100 / 1,024 Hz of
   // playback rate, so half of it is 1.35 Hz of this tone.
   EXPECT_NEAR(hz, 3546895.0 / 428 / 32, 44100.0 / 1024 / 32) << "the show's clock plays 261.4 Hz";
+  // The set-up passes alternate between the steps around the exact rate, so
+  // that over the two seconds it is exact (the nearest step alone: 258.4 Hz).
+  EXPECT_NEAR(hz, 3546895.0 / 428 / 32, 0.05);
 }
 
 TEST_F(ProTracker, VolumesAreLinear) {

@@ -125,6 +125,7 @@ TEST(RowSequencer, JumpsAndBreaksPickTheNextPatternAndRow) {
            Case{"D99", "M.K.", {{1, kPatternBreak, 0x99}}, 1, 63},
            Case{"DFF", "M.K.", {{1, kPatternBreak, 0xFF}}, 1, 63},
            Case{"later channel wins", "M.K.", {{0, kPatternBreak, 0x05}, {3, kPatternBreak, 0x07}}, 1, 7},
+           Case{"D10 then B03 keeps the row", "M.K.", {{0, kPatternBreak, 0x10}, {2, kPositionJump, 0x03}}, 3, 10},
            Case{"D20 of 8 channels", "8CHN", {{7, kPatternBreak, 0x20}}, 1, 20},
        }) {
     SCOPED_TRACE(c.what);
@@ -282,6 +283,17 @@ TEST(RowStart, CellsSetUpSamplesNotesAndEffects) {
        [](const ChannelState& c) { EXPECT_EQ(c.freqControl, 1234); }},
       {"note cut leaves it too", 0, 0, kExtended, ExtendedParam(kNoteCut, 2), keep,
        [](const ChannelState& c) { EXPECT_EQ(c.freqControl, 1234); }},
+      // E3x, E4x, E5x and E7x are passed over; E9x never acts at a row start.
+      {"E31 sets no glissando", 0, 0, kExtended, ExtendedParam(kGlissandoControl, 1), keep,
+       [](const ChannelState& c) { EXPECT_EQ(c.glissando, 0); }},
+      {"E41 sets no waveform", 0, 0, kExtended, ExtendedParam(kVibratoWaveform, 1), keep,
+       [](const ChannelState& c) { EXPECT_EQ(c.waveControl, 0); }},
+      {"E57 leaves the finetune", 2, 428, kExtended, ExtendedParam(kSetFinetune, 7), keep, [](const ChannelState& c) {
+         EXPECT_EQ(c.finetuneRow, 5);
+         EXPECT_EQ(c.period, PeriodTable[5][12]);
+       }},
+      {"E91 without a note does not retrigger at the row start", 0, 0, kExtended, ExtendedParam(kRetrigger, 1), keep,
+       [](const ChannelState& c) { EXPECT_EQ(c.trigger, kTriggerNone); }},
       {"3xx remembers its speed", 0, 0, kTonePortamento, 0x00, [](ChannelState& c) { c.portaSpeed = 9; },
        [](const ChannelState& c) {
          EXPECT_EQ(c.effectParam, 9);

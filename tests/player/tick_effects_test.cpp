@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "player/channel_output.h"
 #include "player/player_state.h"
 #include "player/tables.h"
 #include "player/tick_effects.h"
@@ -24,6 +25,7 @@ struct TickCase {
 int Period(const ChannelState& c) { return c.period; }
 int Freq(const ChannelState& c) { return c.freqControl; }
 int Volume(const ChannelState& c) { return c.volume; }
+int CardVolumeSeen(const ChannelState& c) { return CardVolume(c); }
 // The tick's retrigger or note start, cleared as the set-up pass would.
 int Started(const ChannelState& c) { return c.trigger == kTriggerNote; }
 
@@ -112,6 +114,9 @@ TEST(TickEffects, WorkedExamples) {
        Period, {428, 428, 214, 214, 214}},
       {"ED8 never within speed 6", kExtended, ExtendedParam(kNoteDelay, 8), [](ChannelState& c) { c = Playing(428); }, Started, {0, 0, 0, 0, 0}},
       {"other effects do nothing", kSetPanning, 0x55, [](ChannelState& c) { c = Playing(428); }, Freq, {1, 1, 1}},
+      // 50 x 13 >> 7 = 5 from the rounded sine's index 2 (the truncated one's 49 gives 4).
+      {"42D reads the rounded sine", kVibrato, 0x2D, [](ChannelState& c) { c = Playing(428); }, Freq, Freqs({423})},
+      {"7xy does nothing", kTremolo, 0x48, [](ChannelState& c) { c = Playing(428, 40); }, CardVolumeSeen, {40, 40, 40}},
   };
   for (const TickCase& t : cases) {
     SCOPED_TRACE(t.what);

@@ -272,8 +272,8 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
   std::vector<std::string> shot1 = errors.Wait(kSaved);
   ASSERT_EQ(shot1.size(), 2u) << errors.Text();
   size_t soundAtPause = ReadAll(audioFile).size();
-  // A paused window still redraws: shrunk to 1000 × 750, the frame sits
-  // there in whole 3 × 3 blocks, centred.
+  // A paused window still redraws: shrunk to 1000 × 750, the frame fills it
+  // at 4:3.
   display.Xdotool("windowmove " + window + " 0 0");
   display.Xdotool("windowsize " + window + " 1000 750");
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -333,18 +333,28 @@ TEST(Window, KeysPauseTheClockAndSoundSaveTheFrameShownAndResizeRedraws) {
   Rgb recorded = RecordedFrame(folder.Path(), pausedRetrace);
   EXPECT_EQ(saved.rgb, recorded.rgb);
 
-  // The window after the resize: 320 × 200 in 1000 × 750 is 3 × 3 blocks,
-  // 960 × 600 at (20, 75).
+  // The window after the resize: 320 × 200 in 1000 × 750 fills it, each
+  // window pixel showing the frame's pixel nearest it (at its corner or its
+  // centre, as renderers sample), so that the frame's columns and rows come
+  // as blocks 3 or 4 pixels wide and high.
   std::smatch at;
   ASSERT_TRUE(std::regex_search(geometry, at, std::regex(R"(X=(\d+)\s+Y=(\d+)\s+WIDTH=1000\s+HEIGHT=750)")))
       << geometry;
   ASSERT_FALSE(screen.rgb.empty());
-  int left = std::stoi(at[1]) + 20, top = std::stoi(at[2]) + 75;
-  ASSERT_TRUE(left >= 0 && top >= 0 && left + 960 <= kScreenWidth && top + 600 <= kScreenHeight) << geometry;
+  int left = std::stoi(at[1]), top = std::stoi(at[2]);
+  ASSERT_TRUE(left >= 0 && top >= 0 && left + 1000 <= kScreenWidth && top + 750 <= kScreenHeight) << geometry;
   size_t wrong = 0;
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 960; ++x)
-      wrong += !std::equal(At(saved, x / 3, y / 3), At(saved, x / 3, y / 3) + 3, At(screen, left + x, top + y));
+  for (int y = 0; y < 750; ++y)
+    for (int x = 0; x < 1000; ++x) {
+      const uint8_t* shown = At(screen, left + x, top + y);
+      bool near = false;
+      for (int rowAt : {0, 1})
+        for (int columnAt : {0, 1}) {
+          const uint8_t* p = At(saved, (2 * x + columnAt) * 320 / 2000, (2 * y + rowAt) * 200 / 1500);
+          near = near || std::equal(p, p + 3, shown);
+        }
+      wrong += !near;
+    }
   EXPECT_EQ(wrong, 0u);
 
   // Every frame was shown when its sound was heard: the retrace nearest the
@@ -372,9 +382,22 @@ std::vector<int> Geometry(const VirtualDisplay& display, const std::string& wind
   return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
 }
 
+// The headless recording's sound up to `seconds` of the show, as raw
+// stereo frames: what a device that never runs dry plays.
+std::string RecordedSound(const std::string& folder, double seconds) {
+  pid_t run = SpawnIn({BRONTILE_PROGRAM, "--headless", "--record", "rec-sound", "--time-limit", std::to_string(seconds)},
+                      folder, {"PATH=/usr/bin:/bin"});
+  WaitExit(run, 120);
+  std::string wav = ReadAll(folder + "/rec-sound/brontile.wav");
+  size_t data = wav.find("data");
+  return data == std::string::npos ? std::string() : wav.substr(data + 8);
+}
+
 // Full screen is the window manager's to grant (_NET_WM_STATE_FULLSCREEN),
-// so this display runs openbox; a bare X server ignores the request.
-TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBack) {
+// so this display runs openbox; a bare X server ignores the request. The
+// switch keeps the sound whole: the device's stream is the headless run's,
+// byte for byte, across the switches.
+TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBackWithoutLosingSound) {
   if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("openbox"))
     GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
   show_test::FixtureFolder folder(true, true);
@@ -388,9 +411,11 @@ TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBack) {
   // full screen, and openbox can take over a second to start on a cold
   // machine: its check window shows it has.
   ASSERT_TRUE(WaitFor([&] { return !display.Xdotool("search --classname openbox").empty(); }));
-  pid_t show = SpawnIn({BRONTILE_PROGRAM, "--scale", "2"}, folder.Path(),
-                       {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"},
-                       folder.Path() + "/stderr.txt");
+  const std::string audioFile = folder.Path() + "/sound.raw";
+  pid_t show = SpawnIn(
+      {BRONTILE_PROGRAM, "--scale", "2"}, folder.Path(),
+      {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioFile, "PATH=/usr/bin:/bin"},
+      folder.Path() + "/stderr.txt");
   ASSERT_GT(show, 0);
   EndedAtExit guard{show};
   std::string window;
@@ -402,6 +427,9 @@ TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBack) {
     return g.empty() ? g : std::vector<int>{g[2], g[3]};
   };
   ASSERT_TRUE(WaitFor([&] { return size() == windowed; })) << display.Xdotool("getwindowgeometry " + window);
+  // Switched while the song plays, where a gap would be heard.
+  ASSERT_TRUE(WaitFor([&] { return ReadAll(audioFile).find_first_not_of('\0') != std::string::npos; }));
+  const size_t beforeSwitches = ReadAll(audioFile).size();
   for (const char* key : {"F11", "alt+Return"}) {
     SCOPED_TRACE(key);
     display.Xdotool(std::string("key --window ") + window + " " + key);
@@ -410,9 +438,91 @@ TEST(Window, F11AndAltEnterTakeTheWindowToFullScreenAndBack) {
     display.Xdotool(std::string("key --window ") + window + " " + key);
     EXPECT_TRUE(WaitFor([&] { return size() == windowed; })) << display.Xdotool("getwindowgeometry " + window);
   }
+  // A second more of sound after the last switch, then the end.
+  constexpr size_t kSecond = 44100 * 4;
+  const size_t switched = ReadAll(audioFile).size();
+  ASSERT_TRUE(WaitFor([&] { return ReadAll(audioFile).size() >= switched + kSecond; }));
   kill(show, SIGTERM);
   EXPECT_EQ(WaitExit(show, 10), 255);
   guard.pid = -1;
+
+  // The device may have played silence before the program's first frames
+  // reached it: both streams from their first sound on.
+  std::string heard = ReadAll(audioFile).substr(0, switched + kSecond / 2);
+  std::string recorded = RecordedSound(folder.Path(), double(heard.size()) / kSecond + 1);
+  const size_t heardStart = heard.find_first_not_of('\0') / 4 * 4, recordedStart = recorded.find_first_not_of('\0') / 4 * 4;
+  ASSERT_NE(recordedStart, std::string::npos / 4 * 4);
+  heard = heard.substr(heardStart);
+  std::printf("compared %.2f s of sound across the switches\n", double(heard.size()) / kSecond);
+  recorded = recorded.substr(recordedStart);
+  ASSERT_LT(heardStart, beforeSwitches);
+  ASSERT_GE(recorded.size(), heard.size());
+  const auto differ = std::mismatch(heard.begin(), heard.end(), recorded.begin());
+  EXPECT_TRUE(differ.first == heard.end())
+      << "the device's sound departs from the recording " << (differ.first - heard.begin()) / 4 << " frames into "
+      << heard.size() / 4;
+}
+
+// A window manager that starts with the show can lose the request that
+// maps its window: openbox, given the window some 15 ms after it starts,
+// never maps it, and SDL 2 waits for the map without limit. The window asks
+// again until it is mapped, and the show runs, whichever comes first.
+TEST(Window, OpensWhileTheWindowManagerStarts) {
+  if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("openbox"))
+    GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+  for (int afterMs : {5, 15, 25}) {
+    SCOPED_TRACE(testing::Message() << "the show started " << afterMs << " ms after openbox");
+    show_test::FixtureFolder folder(true, true);
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Running());
+    pid_t manager = SpawnIn({"openbox"}, folder.Path(), {"DISPLAY=" + display.Name(), "PATH=/usr/bin:/bin"},
+                            folder.Path() + "/openbox.txt");
+    ASSERT_GT(manager, 0);
+    EndedAtExit managerGuard{manager};
+    std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+    const std::string logFile = folder.Path() + "/frames.tsv";
+    pid_t show = SpawnIn({BRONTILE_PROGRAM, "--scale", "2", "--frame-log", logFile}, folder.Path(),
+                         {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"},
+                         folder.Path() + "/stderr.txt");
+    ASSERT_GT(show, 0);
+    EndedAtExit guard{show};
+    EXPECT_TRUE(WaitFor([&] { return !display.Xdotool("search --onlyvisible --name '^brontile$'").empty(); }))
+        << "the window was never mapped";
+    EXPECT_TRUE(WaitFor([&] { return !ReadFrameLog(logFile).empty(); })) << "no frame was shown";
+    kill(show, SIGTERM);
+    EXPECT_EQ(WaitExit(show, 10), 255);
+    guard.pid = -1;
+  }
+}
+
+// A window manager that never maps the window (here openbox, stopped once
+// it has taken the screen's map requests) leaves the window waiting, and a
+// stop signal still ends the show before it begins.
+TEST(Window, AStopSignalEndsTheWaitForAWindowManagerThatNeverMapsIt) {
+  if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("openbox"))
+    GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+  show_test::FixtureFolder folder(true, true);
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Running());
+  pid_t manager = SpawnIn({"openbox"}, folder.Path(), {"DISPLAY=" + display.Name(), "PATH=/usr/bin:/bin"},
+                          folder.Path() + "/openbox.txt");
+  ASSERT_GT(manager, 0);
+  EndedAtExit managerGuard{manager};
+  ASSERT_TRUE(WaitFor([&] { return !display.Xdotool("search --classname openbox").empty(); }));
+  kill(manager, SIGSTOP);
+  const std::string logFile = folder.Path() + "/frames.tsv";
+  pid_t show = SpawnIn({BRONTILE_PROGRAM, "--scale", "2", "--frame-log", logFile}, folder.Path(),
+                       {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"},
+                       folder.Path() + "/stderr.txt");
+  ASSERT_GT(show, 0);
+  EndedAtExit guard{show};
+  // Well past the second after which the window used to hand the wait to SDL.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(ReadFrameLog(logFile).empty()) << "a frame was shown in a window nobody mapped";
+  kill(show, SIGTERM);
+  EXPECT_EQ(WaitExit(show, 10), 255);
+  guard.pid = -1;
+  kill(manager, SIGCONT);
 }
 
 TEST(Window, WithoutASoundDeviceSaysWhyInOneLine) {
@@ -437,23 +547,29 @@ TEST(Window, WithoutASoundDeviceSaysWhyInOneLine) {
   EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
 }
 
-TEST(PictureFit, WholeBlocksAsCloseTo4To3AsTheyCome) {
+TEST(PictureFit, At4To3AsAMonitorShowsItOrInSquarePixels) {
+  constexpr PictureShape kMonitor = PictureShape::kMonitor, kSquare = PictureShape::kSquarePixels;
   struct Case {
     int frameWidth, frameHeight, outWidth, outHeight;
+    PictureShape shape;
     PictureRect want;
   } cases[] = {
-      {320, 200, 640, 480, {0, 40, 640, 400}},        // 2 × 2: 16:10 beats 2 × 3's 16:15
-      {320, 200, 1000, 750, {20, 75, 960, 600}},      // 3 × 3
-      {320, 200, 1280, 1024, {0, 12, 1280, 1000}},    // 4 × 5
-      {320, 200, 1920, 1080, {320, 40, 1280, 1000}},  // 4 × 5, not 5 × 5
-      {320, 200, 1600, 1200, {0, 0, 1600, 1200}},     // 5 × 6: exactly 4:3
-      {720, 400, 960, 720, {120, 160, 720, 400}},     // the text screen, 1 × 1
-      {720, 400, 1440, 1080, {0, 140, 1440, 800}},    // 2 × 2
-      {320, 200, 300, 180, {-10, -10, 320, 200}},     // too small: cut, never squeezed
+      {320, 200, 960, 720, kMonitor, {0, 0, 960, 720}},        // 3 columns, rows of 3 and 4
+      {320, 200, 1000, 750, kMonitor, {0, 0, 1000, 750}},
+      {320, 200, 1920, 1080, kMonitor, {240, 0, 1440, 1080}},  // as high as the screen
+      {320, 200, 1280, 1024, kMonitor, {0, 32, 1280, 960}},    // as wide
+      {720, 400, 960, 720, kMonitor, {0, 0, 960, 720}},        // the text screen the same size
+      {320, 200, 300, 180, kMonitor, {30, 0, 240, 180}},       // too small: all of it, smaller
+      {320, 200, 961, 720, kMonitor, {0, 0, 960, 720}},        // a pixel over: no wider
+      {320, 200, 960, 720, kSquare, {0, 60, 960, 600}},        // 3 × 3
+      {320, 200, 1920, 1080, kSquare, {160, 40, 1600, 1000}},  // 5 × 5
+      {720, 400, 960, 720, kSquare, {120, 160, 720, 400}},     // 1 × 1
+      {320, 200, 300, 180, kSquare, {-10, -10, 320, 200}},     // too small: cut, never squeezed
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FitPicture(c.frameWidth, c.frameHeight, c.outWidth, c.outHeight), c.want)
-        << c.frameWidth << "x" << c.frameHeight << " in " << c.outWidth << "x" << c.outHeight;
+    EXPECT_EQ(FitPicture(c.frameWidth, c.frameHeight, c.outWidth, c.outHeight, c.shape), c.want)
+        << c.frameWidth << "x" << c.frameHeight << " in " << c.outWidth << "x" << c.outHeight
+        << (c.shape == kSquare ? ", square" : "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "machine/core/machine.h"
@@ -130,6 +131,40 @@ TEST(VgaSnapshot, TextCellsAreNineBySixteenWithLineGraphicsInTheNinthColumn) {
   for (int y = 0; y < 16; ++y) lit += is(17, y, yellow);
   EXPECT_GT(lit, 0);
   EXPECT_TRUE(is(79 * 9 + 3, 24 * 16 + 5, black));
+}
+
+// The colour numbers are video memory as the program left it; the pixel
+// mask acts in the palette, so that a host drawing through the palette
+// shows what the RGB picture shows.
+TEST(VgaSnapshot, IndexedPicturesKeepTheColourNumbersAndMaskThePalette) {
+  VgaMachine m;
+  m.machine.Run([] {
+    platform::BiosVideo(0x13);
+    SetColour(0x05, 63, 0, 0);
+    SetColour(0x85, 0, 63, 0);
+    platform::PokeByte(platform::MakeFar(0xA000, 0), 0x85);
+    platform::Out8(0x3C6, 0x0F);
+  });
+  IndexedFrame graphics = m.vga.IndexedSnapshot();
+  ASSERT_EQ(graphics.width, 320);
+  ASSERT_EQ(graphics.height, 200);
+  EXPECT_EQ(graphics.pixels[0], 0x85);
+  EXPECT_EQ(graphics.palette[3 * 0x85], 255);
+  EXPECT_EQ(graphics.palette[3 * 0x85 + 1], 0);
+  EXPECT_EQ(ToRgb(graphics).rgb, m.vga.Snapshot().rgb);
+  EXPECT_EQ(m.vga.Snapshot().Pixel(0, 0)[0], 255);
+
+  m.machine.Run([] {
+    platform::BiosVideo(0x03);
+    platform::PokeWord(platform::MakeFar(0xB800, 0), 0x1E41);  // 'A', yellow on blue
+  });
+  IndexedFrame text = m.vga.IndexedSnapshot();
+  ASSERT_EQ(text.width, 720);
+  std::set<uint8_t> numbers;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 9; ++x) numbers.insert(text.pixels[std::size_t(y * 720 + x)]);
+  EXPECT_EQ(numbers, (std::set<uint8_t>{0x01, 0x0E}));
+  EXPECT_EQ(ToRgb(text).rgb, m.vga.Snapshot().rgb);
 }
 
 TEST(VgaFrames, EachRetraceDeliversWhatTheScreenShowsThere) {

@@ -26,8 +26,10 @@ Verdict verdict;
 
 extern "C" {
 
-// 1 when the player plays the file at path; the parts below are then set.
-EMSCRIPTEN_KEEPALIVE int web_check_module(const char* path) {
+// 1 when the player plays the file at path (as the show's player, or with
+// protracker as ProTracker 2.3 does); the parts below are then set.
+EMSCRIPTEN_KEEPALIVE int web_check_module(const char* path, int protracker) {
+  const module_info::Playing playing = protracker ? module_info::Playing::kProTracker : module_info::Playing::kShowPlayer;
   verdict = Verdict{};
   std::vector<uint8_t> bytes;
   std::FILE* file = std::fopen(path, "rb");
@@ -39,7 +41,7 @@ EMSCRIPTEN_KEEPALIVE int web_check_module(const char* path) {
     verdict.refusal = "the page could not read the file";
     return 0;
   }
-  module_info::ModuleCheck check = module_info::CheckModule(bytes);
+  module_info::ModuleCheck check = module_info::CheckModule(bytes, playing);
   verdict.refusal = check.refusal;
   verdict.warning = check.warning;
   if (!check.layout) return 0;
@@ -47,7 +49,7 @@ EMSCRIPTEN_KEEPALIVE int web_check_module(const char* path) {
   verdict.format = module_info::FormatName(*check.layout);
   verdict.orders = check.layout->songLength;
   for (const std::string& line :
-       module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout)))
+       module_info::InfoLines(*check.layout, module_info::UnplayedEffects(bytes, *check.layout, playing), playing))
     verdict.info += line + '\n';
   return 1;
 }
