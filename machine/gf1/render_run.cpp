@@ -15,7 +15,9 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #define BRONTILE_BYTE_WINDOW
 #include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
+// (glibc's header is C, which clang's C++ does not take.)
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
+#define BRONTILE_GLIBC_FEATURES
 #include <sys/platform/x86.h>
 #define BRONTILE_HOST_HAS(feature) CPU_FEATURE_ACTIVE(feature)
 #else
@@ -34,7 +36,7 @@ static_assert(kGroup <= kRunPadding);
 typedef int32_t Lanes __attribute__((vector_size(4 * kGroup)));
 typedef uint32_t ULanes __attribute__((vector_size(4 * kGroup)));
 
-#if defined(BRONTILE_BYTE_WINDOW) && !__has_include(<sys/platform/x86.h>)
+#if defined(BRONTILE_BYTE_WINDOW) && !defined(BRONTILE_GLIBC_FEATURES)
 bool BuiltinHas(const char* feature) {
   __builtin_cpu_init();
   const std::string name = feature;
