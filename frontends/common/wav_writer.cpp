@@ -1,20 +1,20 @@
 #include "frontends/common/wav_writer.h"
 
 #include <fcntl.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstring>
 
-#include "frontends/common/sndfile_io.h"
-
 namespace frontend {
 
 namespace {
 
-// The canonical 44-byte header of 16-bit stereo PCM with the streaming sizes.
-std::array<uint8_t, 44> StreamHeader(int rate) {
+constexpr uint32_t kStreamingSize = 0xFFFFFFFFu;
+
+// The canonical 44-byte header of 16-bit stereo PCM holding dataBytes of
+// frames (the streaming sizes for kStreamingSize).
+std::array<uint8_t, 44> Header(int rate, uint32_t dataBytes) {
   std::array<uint8_t, 44> h{};
   auto le32 = [&](int at, uint32_t v) {
     for (int i = 0; i < 4; ++i) h[size_t(at + i)] = uint8_t(v >> (8 * i));
@@ -24,7 +24,7 @@ std::array<uint8_t, 44> StreamHeader(int rate) {
     h[size_t(at + 1)] = uint8_t(v >> 8);
   };
   std::memcpy(h.data(), "RIFF", 4);
-  le32(4, 0xFFFFFFFFu);
+  le32(4, dataBytes == kStreamingSize ? kStreamingSize : 36 + dataBytes);
   std::memcpy(h.data() + 8, "WAVEfmt ", 8);
   le32(16, 16);
   le16(20, 1);  // PCM
@@ -34,7 +34,7 @@ std::array<uint8_t, 44> StreamHeader(int rate) {
   le16(32, 4);
   le16(34, 16);
   std::memcpy(h.data() + 36, "data", 4);
-  le32(40, 0xFFFFFFFFu);
+  le32(40, dataBytes);
   return h;
 }
 
@@ -82,23 +82,9 @@ std::string WavWriter::Open(const std::string& path, int rate, bool streamAllowe
            ", and a WAV file's sizes are written at its end: name a file or redirect to one";
   }
   open_ = true;
-  if (stream_) {
-    std::array<uint8_t, 44> header = StreamHeader(rate);
-    file_.Write(header.data(), header.size());
-    return {};
-  }
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SF_VIRTUAL_IO io = BlockFileIo();
-  sound_ = sf_open_virtual(&io, SFM_WRITE, &info, &file_);
-  if (!sound_) {
-    open_ = false;
-    file_.Output().RemoveIfCreated();
-    file_.Close();
-    return "cannot write " + path_ + ": " + sf_strerror(nullptr);
-  }
+  // A file's sizes are those of no frames until Close writes them.
+  std::array<uint8_t, 44> header = Header(rate, stream_ ? kStreamingSize : 0);
+  file_.Write(header.data(), header.size());
   return {};
 }
 
@@ -111,21 +97,15 @@ bool WavWriter::Write(const int16_t* interleaved, size_t frames) {
     limitReached_ = "a WAV file's sizes are 32-bit: it holds at most " + Thousands(maxFrames_ / uint64_t(rate_)) + " s";
   }
   size_t written = 0;
-  if (stream_) {
-    written = file_.Write(interleaved, int64_t(fitting * 4)) == int64_t(fitting * 4) ? fitting : 0;
-  } else if (fitting > 0) {
-    sf_count_t n = sf_writef_short(sound_, interleaved, sf_count_t(fitting));
-    written = n > 0 ? size_t(n) : 0;
-  }
+  if (fitting > 0) written = file_.Write(interleaved, int64_t(fitting * 4)) == int64_t(fitting * 4) ? fitting : 0;
   frames_ += written;
   failed_ = written != frames || !file_.Failure().empty();
   return !failed_;
 }
 
-// libsndfile writes 16-bit PCM with the canonical 44-byte header, the RIFF
-// size at byte 4 and the data size at byte 40. After a failed write its own
-// update of them is lost too: they are set to the whole frames that reached
-// the disk, and the bytes after those are cut off.
+// After a failed write the header's sizes (the RIFF size at byte 4, the
+// data size at byte 40) are set to the whole frames that reached the disk,
+// and the bytes after those are cut off.
 void WavWriter::RepairHeader() {
   constexpr int64_t kHeader = 44;
   if (stream_ || file_.OnDisk() < kHeader) return;
@@ -142,8 +122,13 @@ void WavWriter::RepairHeader() {
 std::string WavWriter::Close() {
   if (!open_) return Failure();
   open_ = false;
-  if (sound_ && sf_close(sound_) != 0) failed_ = true;
-  sound_ = nullptr;
+  // The sizes of the frames written; a write the disk did not take shows
+  // in the file's failure, and the sizes then follow the disk.
+  if (!stream_) {
+    std::array<uint8_t, 44> header = Header(rate_, uint32_t(frames_ * 4));
+    file_.Seek(0, SEEK_SET);
+    file_.Write(header.data(), header.size());
+  }
   if (failed_ || !file_.Failure().empty()) RepairHeader();
   file_.Close();
   if (!file_.Failure().empty()) failed_ = true;
@@ -153,8 +138,6 @@ std::string WavWriter::Close() {
 void WavWriter::Discard() {
   if (!open_) return;
   if (file_.Output().Created()) {
-    if (sound_) sf_close(sound_);
-    sound_ = nullptr;
     open_ = false;
     file_.Output().RemoveIfCreated();
     file_.Close();

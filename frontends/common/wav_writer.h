@@ -1,5 +1,8 @@
-// Writes 16-bit stereo PCM as WAV: libsndfile makes the file's format, a
-// BlockFile takes the bytes to disk in large blocks. An output that is not
+// Writes 16-bit stereo PCM as WAV, with the canonical 44-byte header whose
+// sizes are written once the last frame is; a BlockFile takes the bytes to
+// disk in large blocks. (No library for so small a format: loading
+// libsndfile, with the codecs it links, would cost a short render more than
+// its writes.) An output that is not
 // a regular file written from its start (a pipe, a FIFO, a device, a file
 // opened with >>) gets a WAV stream instead, written in order, its header
 // carrying the streaming sizes 0xFFFFFFFF as readers of piped WAV expect.
@@ -13,8 +16,6 @@
 #include <string>
 
 #include "frontends/common/block_file.h"
-
-typedef struct sf_private_tag SNDFILE;
 
 namespace frontend {
 
@@ -51,7 +52,6 @@ class WavWriter {
   uint64_t maxFrames_;
   std::string path_;
   BlockFile file_;
-  SNDFILE* sound_ = nullptr;
   bool stream_ = false;
   bool open_ = false;
   int rate_ = 0;

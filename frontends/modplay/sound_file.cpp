@@ -35,18 +35,21 @@ std::string SoundFile::Open(const std::string& path, int rate, bool wav) {
     if (error.empty()) kind_ = Kind::kWav;
     return error;
   }
-  std::string error = flacFile_.Open(path);
+  std::string error;
+  sndfile_ = frontend::Sndfile(&error);
+  if (!sndfile_) return "cannot write " + name_ + ": " + error;
+  error = flacFile_.Open(path);
   if (!error.empty()) return "cannot write " + name_ + ": " + error;
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = 2;
   info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
   SF_VIRTUAL_IO io = frontend::BlockFileIo();
-  flac_ = sf_open_virtual(&io, SFM_WRITE, &info, &flacFile_);
+  flac_ = sndfile_->openVirtual(&io, SFM_WRITE, &info, &flacFile_);
   if (!flac_) {
     flacFile_.Output().RemoveIfCreated();
     flacFile_.Close();
-    return "cannot write " + name_ + ": " + sf_strerror(nullptr);
+    return "cannot write " + name_ + ": " + sndfile_->strerror(nullptr);
   }
   kind_ = Kind::kFlac;
   return {};
@@ -57,10 +60,10 @@ bool SoundFile::Write(const int16_t* interleaved, size_t frames) {
   switch (kind_) {
     case Kind::kWav: return wav_.Write(interleaved, frames);
     case Kind::kFlac:
-      if (sf_writef_short(flac_, interleaved, sf_count_t(frames)) != sf_count_t(frames) ||
+      if (sndfile_->writefShort(flac_, interleaved, sf_count_t(frames)) != sf_count_t(frames) ||
           !flacFile_.Failure().empty())
         failure_ = "cannot write " + name_ + ": " +
-                   (flacFile_.Failure().empty() ? std::string(sf_strerror(flac_)) : flacFile_.Failure());
+                   (flacFile_.Failure().empty() ? std::string(sndfile_->strerror(flac_)) : flacFile_.Failure());
       break;
     case Kind::kNone: return false;
   }
@@ -72,7 +75,8 @@ std::string SoundFile::Close() {
   kind_ = Kind::kNone;
   if (kind == Kind::kWav) return wav_.Close();
   if (kind == Kind::kFlac) {
-    if (sf_close(flac_) != 0 && failure_.empty()) failure_ = "cannot write " + name_ + ": " + sf_strerror(nullptr);
+    if (sndfile_->close(flac_) != 0 && failure_.empty())
+      failure_ = "cannot write " + name_ + ": " + sndfile_->strerror(nullptr);
     flac_ = nullptr;
     if (!flacFile_.Failure().empty()) {
       if (failure_.empty()) failure_ = "cannot write " + name_ + ": " + flacFile_.Failure();
@@ -89,7 +93,7 @@ void SoundFile::Discard() {
   if (kind_ == Kind::kWav) {
     wav_.Discard();
   } else if (kind_ == Kind::kFlac) {
-    sf_close(flac_);
+    sndfile_->close(flac_);
     flac_ = nullptr;
     flacFile_.Output().RemoveIfCreated();
     flacFile_.Close();

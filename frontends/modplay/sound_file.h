@@ -7,9 +7,8 @@
 #include <string>
 
 #include "frontends/common/block_file.h"
+#include "frontends/common/sndfile_io.h"
 #include "frontends/common/wav_writer.h"
-
-typedef struct sf_private_tag SNDFILE;
 
 namespace modplay {
 
@@ -37,6 +36,7 @@ class SoundFile {
   enum class Kind { kNone, kWav, kFlac } kind_ = Kind::kNone;
   frontend::WavWriter wav_;
   frontend::BlockFile flacFile_;
+  const frontend::SndfileFunctions* sndfile_ = nullptr;  // loaded with the first FLAC file
   SNDFILE* flac_ = nullptr;
   std::string name_;
   std::string failure_;

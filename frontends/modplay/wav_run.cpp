@@ -15,8 +15,11 @@ namespace modplay {
 
 namespace {
 
-// Emulated time between two looks at the program's marks.
-constexpr machine::Clocks kSpan = machine::kPitHz / 20;
+// Emulated time between two looks at the program's marks: as long as the
+// progress bar's step, so that each span's own costs (the switches to the
+// program's stack and back, the file's write) stay small; a stop signal
+// still ends a render at once (a span passes in a fraction of a millisecond).
+constexpr machine::Clocks kSpan = machine::kPitHz / 4;
 
 // How far through the song a run is, 0..1: by the time asked for, else by
 // the order entries the song has reached.

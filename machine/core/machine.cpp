@@ -37,7 +37,6 @@ std::vector<std::string> HostEnvironment() {
 
 Machine::Machine(MachineConfig config)
     : config_(std::move(config)), bios_(*this), dos_(*this) {
-  contexts_.push_back(Context{true});
   bus_.Claim(platform::pc::kPicCommandPort, platform::pc::kPicDataPort, &pic_);
   bus_.Claim(platform::kMarkBeginPort, platform::kMarkValuePort + 1, &markPort_);
   platform::realModeMemory = memory_.data();
@@ -102,8 +101,8 @@ void Machine::YieldToHost() {
 void Machine::FinishProgram() {
   fiber_.reset();
   entry_ = nullptr;
-  contexts_.resize(1);
-  contexts_[0].interruptsEnabled = true;
+  depth_ = 0;
+  interruptsEnabled_[0] = true;
   foregroundStep_ = 1;
   running_ = false;
   stopAsked_ = StopReason::kExited;
@@ -174,10 +173,11 @@ void Machine::FindNextExact() {
 }
 
 void Machine::UpdateQuickLimit() {
-  Clocks limit = std::min(deadline_, nextExact_);
+  Clocks limit = deadline_;
   if (config_.timeLimit != 0) limit = std::min(limit, config_.timeLimit);
   for (const TimedDevice* d : foregroundDevices_) limit = std::min(limit, d->NextNeed());
-  quickLimit_ = limit;
+  otherLimit_ = limit;
+  quickLimit_ = std::min(limit, nextExact_);
 }
 
 void Machine::PassWithChecks(Clocks cost) {
@@ -189,7 +189,7 @@ void Machine::PassWithChecks(Clocks cost) {
   }
   if (now_ >= stopDeadline_) [[unlikely]]
     EndProgram(stopAsked_ == StopReason::kTimeLimit ? kTimeLimitExitCode : Dos::kBreakExitCode, stopAsked_);
-  if (contexts_.size() == 1) {
+  if (depth_ == 0) {
     ++foregroundCalls_;
     if (now_ >= deadline_) YieldToHost();
     ForegroundChecks();
@@ -209,7 +209,7 @@ void Machine::AdvanceTo(Clocks t) {
     if (nextExact_ > now_) now_ = nextExact_;
     nextExactDevice_->OnTime(now_);
     FindNextExact();
-    UpdateQuickLimit();
+    quickLimit_ = std::min(otherLimit_, nextExact_);
     DeliverPending();
   }
   if (t > now_) now_ = t;
@@ -226,41 +226,38 @@ void Machine::WaitUntil(Clocks t) {
 }
 
 void Machine::SetInterruptsEnabled(bool on) {
-  contexts_.back().interruptsEnabled = on;
+  interruptsEnabled_[depth_] = on;
   if (on) DeliverPending();
 }
 
-void Machine::DeliverPending() {
-  while (contexts_.back().interruptsEnabled && pic_.HasDeliverable()) TakeInterrupt();
-}
-
 void Machine::TakeInterrupt() {
-  if (contexts_.size() > kMaxInterruptNesting) Fault("interrupts nested too deep: a handler outlasts its period");
+  if (depth_ >= kMaxInterruptNesting) Fault("interrupts nested too deep: a handler outlasts its period");
   EnterVector(pic_.Acknowledge());
 }
 
 // As the CPU enters an interrupt: interrupts off until the handler returns.
 void Machine::EnterVector(uint8_t vector) {
-  platform::FarPtr target{memory_.Word(0, uint16_t(4 * vector)), memory_.Word(0, uint16_t(4 * vector + 2))};
-  contexts_.push_back(Context{false});
+  if (depth_ + 1 == kMaxContexts) [[unlikely]]
+    Fault("handlers nested too deep");
+  const uint32_t entry = memory_.Dword(0, uint16_t(4 * vector));
+  interruptsEnabled_[++depth_] = false;
   foregroundStep_ = 0;
-  struct Pop {
+  struct Leave {
     Machine& m;
-    ~Pop() {
-      m.contexts_.pop_back();
-      m.foregroundStep_ = m.contexts_.size() == 1;
-    }
-  } pop{*this};
-  JumpTo(target);
+    ~Leave() { m.foregroundStep_ = --m.depth_ == 0; }
+  } leave{*this};
+  JumpTo(platform::FarPtr{uint16_t(entry), uint16_t(entry >> 16)});
 }
 
 platform::FarPtr Machine::RegisterHandler(std::function<void()> handler, uint16_t segment, uint16_t offset) {
   const uint32_t linear = RealModeMemory::Linear(segment, offset);
+  void (*const* plain)() = handler.target<void (*)()>();
   auto it = std::find_if(code_.begin(), code_.end(), [&](const Code& c) { return c.linear == linear; });
   if (it != code_.end()) {
     it->handler = std::move(handler);
+    it->plain = plain ? *plain : nullptr;
   } else {
-    code_.push_back(Code{linear, std::move(handler)});
+    code_.push_back(Code{linear, std::move(handler), plain ? *plain : nullptr});
   }
   return platform::FarPtr{offset, segment};
 }
@@ -274,10 +271,14 @@ platform::FarPtr Machine::HandlerAddress(void (*handler)()) {
   return address;
 }
 
-void Machine::JumpTo(platform::FarPtr target) {
-  const uint32_t linear = RealModeMemory::Linear(target.segment, target.offset);
-  for (Code& c : code_)
-    if (c.linear == linear) return c.handler();
+// The deque keeps every place where it is, so a cached one stays valid.
+Machine::Code& Machine::CacheCode(platform::FarPtr target, uint32_t linear) {
+  for (Code& c : code_) {
+    if (c.linear == linear) {
+      jumpCache_[(linear >> 4) % kJumpCacheSize] = &c;
+      return c;
+    }
+  }
   char where[16];
   std::snprintf(where, sizeof where, "%04X:%04X", target.segment, target.offset);
   Fault(std::string("jump to ") + where + ", where there is no code");

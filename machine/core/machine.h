@@ -8,6 +8,7 @@
 // span lasts to the program's end; in real time the host hands out spans at
 // the pace of its sound output.
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -121,7 +122,7 @@ class Machine {
   // Foreground platform calls made so far: a device can tell a tight poll
   // (nothing else in between) from separate reads.
   uint64_t ForegroundCalls() const { return foregroundCalls_; }
-  bool InInterrupt() const { return contexts_.size() > 1; }
+  bool InInterrupt() const { return depth_ > 0; }
 
   // Lets emulated time pass until t, taking interrupts as they fall due: a
   // device that makes a polling program wait, or a waiting foreground. Where
@@ -167,7 +168,15 @@ class Machine {
   void SetInterruptsEnabled(bool on);
   platform::FarPtr RegisterHandler(std::function<void()> handler, uint16_t segment, uint16_t offset);
   platform::FarPtr HandlerAddress(void (*handler)());
-  void JumpTo(platform::FarPtr target);  // enter code at a far address
+  // Enters code at a far address.
+  void JumpTo(platform::FarPtr target) {
+    const uint32_t linear = RealModeMemory::Linear(target.segment, target.offset);
+    Code* code = jumpCache_[(linear >> 4) % kJumpCacheSize];
+    if (!code || code->linear != linear) [[unlikely]]
+      code = &CacheCode(target, linear);
+    if (code->plain) return code->plain();
+    return code->handler();
+  }
   // DOS's terminate (function 4Ch): the program has ended with its exit code.
   [[noreturn]] void Terminate(uint8_t exitCode);
   // Leaves the program's stack for good, back to the host's RunUntil,
@@ -177,12 +186,13 @@ class Machine {
   void CheckBreakForDos();  // a Ctrl-C pending at a DOS service enters vector 23h
 
  private:
-  struct Context {
-    bool interruptsEnabled;
-  };
   void UpdateQuickLimit();
   void FindNextExact();
-  void DeliverPending();
+  // Takes the interrupts the controller has for the processor while the
+  // current context lets it.
+  void DeliverPending() {
+    while (interruptsEnabled_[depth_] && pic_.HasDeliverable()) TakeInterrupt();
+  }
   void TakeInterrupt();
   void EnterVector(uint8_t vector);
   void ForegroundChecks();
@@ -202,15 +212,26 @@ class Machine {
   static constexpr Clocks kNoDeadline = ~Clocks(0);
   Clocks now_ = 0;
   uint64_t foregroundCalls_ = 0;
-  std::vector<Context> contexts_;
+  // The processor's interrupt flag in each context: the foreground's at 0,
+  // then one for each handler entered, the current one at depth_.
+  static constexpr uint32_t kMaxContexts = 64;
+  std::array<bool, kMaxContexts> interruptsEnabled_{true};
+  uint32_t depth_ = 0;
   uint64_t foregroundStep_ = 1;  // what a call adds to foregroundCalls_: 1 in the foreground, 0 in a handler
-  // The few places that hold code (a handful of handlers): a short search.
-  // A deque, so that a handler that registers another keeps its place.
+  // The few places that hold code (a handful of handlers). A deque, so
+  // that a handler that registers another keeps its place. A jump (every
+  // timer interrupt makes two) finds its place through a small cache keyed
+  // by the address's paragraph, handlers standing 0x10 apart, and calls a
+  // plain function without std::function's indirection.
   struct Code {
     uint32_t linear;
     std::function<void()> handler;
+    void (*plain)();  // the handler when it is a plain function, else null
   };
+  Code& CacheCode(platform::FarPtr target, uint32_t linear);
   std::deque<Code> code_;
+  static constexpr size_t kJumpCacheSize = 16;
+  std::array<Code*, kJumpCacheSize> jumpCache_{};
   struct HandlerPlace {
     void (*handler)();
     platform::FarPtr address;
@@ -241,6 +262,10 @@ class Machine {
   // Before this, a call needs no check but the quit's: a device's next
   // moment, the span's end or the time limit, whichever comes first.
   Clocks quickLimit_ = 0;
+  // The same without the exact devices' moments, which move at every one
+  // of them (each timer interrupt): worked out again when the others may
+  // have moved.
+  Clocks otherLimit_ = 0;
   ProgramResult result_;
   // Requests may come from a signal handler's flag or another thread.
   std::atomic<bool> ctrlCPending_{false};

@@ -1,6 +1,7 @@
 #include "machine/gf1/gf1.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 #include "machine/gf1/registers.h"
@@ -32,6 +33,14 @@ Gf1::Gf1(uint16_t basePort) : base_(basePort), memory_(gf1::kMemoryBytes + gf1::
 void Gf1::AttachTo(Machine& machine) {
   machine.Bus().Claim(base_, uint16_t(base_ + gf1::kLowPortsLast), this);
   machine.Bus().Claim(uint16_t(base_ + gf1::kHighPortsFirst), uint16_t(base_ + gf1::kHighPortsLast), this);
+  auto claim = [&](uint16_t offset, PortDevice* port) {
+    machine.Bus().Claim(uint16_t(base_ + offset), uint16_t(base_ + offset), port);
+  };
+  claim(kVoiceSelect, &voiceSelectPort_);
+  claim(kRegisterSelect, &registerSelectPort_);
+  claim(kData16, &data16Port_);
+  claim(kDataHigh, &dataHighPort_);
+  claim(kMemoryData, &memoryDataPort_);
   machine.AddClockedDevice(this);
 }
 
@@ -65,6 +74,31 @@ void Gf1::SetVoiceMuted(uint32_t voice, bool muted) {
   still_.known = false;
 }
 
+void Gf1::FindStillVoices() {
+  StillVoices found{true, 0, {}, ~0u, 0};
+  for (uint32_t v = 0; v < activeVoices_; ++v) {
+    gf1::Voice& voice = voices_[v];
+    StillVoice& still = stillVoice_[v];
+    if (!voice.Still()) {
+      found.moving |= 1u << v;
+      still.memoryWrites = kUnknown;
+      continue;
+    }
+    if (still.memoryWrites != memoryWrites_) {
+      still = {memoryWrites_, {}, ~0u, 0};
+      voice.AddStillOutput(memory_.data(), still.output);
+      voice.WidenStillReads(still.readLow, still.readHigh);
+    }
+    if (!(mutedVoices_ >> v & 1)) {
+      found.output.left += still.output.left;
+      found.output.right += still.output.right;
+    }
+    found.readLow = std::min(found.readLow, still.readLow);
+    found.readHigh = std::max(found.readHigh, still.readHigh);
+  }
+  still_ = found;
+}
+
 void Gf1::MixBlock(uint32_t frames) {
   std::fill_n(left_.begin(), frames, 0);
   std::fill_n(right_.begin(), frames, 0);
@@ -76,36 +110,18 @@ void Gf1::MixBlock(uint32_t frames) {
   // The still voices' sum is kept in locals rather than in a record the
   // moving voices' calls could reach, so that it stays in registers.
   int32_t stillLeft = 0, stillRight = 0;
-  if (running && still_.known) {
+  if (running) {
+    if (!still_.known) FindStillVoices();
     stillLeft = still_.output.left;
     stillRight = still_.output.right;
-  } else if (running) {
-    bool allStill = true;
-    uint32_t low = ~0u, high = 0;
-    for (uint32_t v = 0; v < activeVoices_; ++v) {
+    for (uint32_t moving = still_.moving; moving != 0; moving &= moving - 1) {
+      const uint32_t v = uint32_t(std::countr_zero(moving));
       gf1::Voice& voice = voices_[v];
-      StillVoice& still = stillVoice_[v];
       const bool muted = mutedVoices_ >> v & 1;
-      if (voice.Still()) {
-        if (still.memoryWrites != memoryWrites_) {
-          still = {memoryWrites_, {}, ~0u, 0};
-          voice.AddStillOutput(memory_.data(), still.output);
-          voice.WidenStillReads(still.readLow, still.readHigh);
-        }
-        if (!muted) {
-          stillLeft += still.output.left;
-          stillRight += still.output.right;
-        }
-        low = std::min(low, still.readLow);
-        high = std::max(high, still.readHigh);
-      } else {
-        allStill = false;
-        still.memoryWrites = kUnknown;
-        voice.Mix(memory_.data(), muted ? mutedLeft_.data() : left_.data(), muted ? mutedRight_.data() : right_.data(),
-                  frames);
-      }
+      voice.Mix(memory_.data(), muted ? mutedLeft_.data() : left_.data(), muted ? mutedRight_.data() : right_.data(),
+                frames);
+      if (voice.Still()) still_.known = false;  // stopped in this block: still from the next
     }
-    if (allStill) still_ = {true, {stillLeft, stillRight}, low, high};
   }
   const bool audible = running && (reset_ & kConverterOn) && !(mixControl_ & kLineOutOff);
   if (audible) {
@@ -228,21 +244,32 @@ uint16_t Gf1::In16(uint16_t port, Clocks now) {
 // upload's own accesses are taken here; the rest in WritePort.
 void Gf1::Out8(uint16_t port, uint8_t value, Clocks now) {
   switch (uint16_t(port - base_)) {
-    case kVoiceSelect: voiceSelect_ = value & (kVoices - 1); return;
-    case kRegisterSelect: registerSelect_ = value; return;
-    case kDataHigh:
-      if (registerSelect_ == kMemoryAddressHigh) {
-        memoryAddressHigh_ = value;
-        return;
-      }
-      break;
-    case kMemoryData:
-      if (still_.known && !still_.Reads(MemoryAddress())) {
-        StoreMemory(MemoryAddress(), value);
-        return;
-      }
-      break;
-    default: break;
+    case kVoiceSelect: return Write8<kVoiceSelect>(port, value, now);
+    case kRegisterSelect: return Write8<kRegisterSelect>(port, value, now);
+    case kDataHigh: return Write8<kDataHigh>(port, value, now);
+    case kMemoryData: return Write8<kMemoryData>(port, value, now);
+    default: return WritePort(port, value, now);
+  }
+}
+
+template <platform::gf1::Port kPort>
+void Gf1::Write8(uint16_t port, uint8_t value, Clocks now) {
+  if constexpr (kPort == platform::gf1::kVoiceSelect) {
+    voiceSelect_ = value & (kVoices - 1);
+    return;
+  } else if constexpr (kPort == platform::gf1::kRegisterSelect) {
+    registerSelect_ = value;
+    return;
+  } else if constexpr (kPort == platform::gf1::kDataHigh) {
+    if (registerSelect_ == kMemoryAddressHigh) {
+      memoryAddressHigh_ = value;
+      return;
+    }
+  } else if constexpr (kPort == platform::gf1::kMemoryData) {
+    if (still_.AllStillAndNotReading(MemoryAddress())) {
+      StoreMemory(MemoryAddress(), value);
+      return;
+    }
   }
   WritePort(port, value, now);
 }
@@ -275,7 +302,12 @@ void Gf1::WritePort(uint16_t port, uint8_t value, Clocks now) {
 }
 
 void Gf1::Out16(uint16_t port, uint16_t value, Clocks now) {
-  if (uint16_t(port - base_) == kData16 && registerSelect_ == kMemoryAddressLow) [[likely]] {
+  if (uint16_t(port - base_) == kData16) return Write16Data(port, value, now);
+  PortDevice::Out16(port, value, now);
+}
+
+void Gf1::Write16Data(uint16_t port, uint16_t value, Clocks now) {
+  if (registerSelect_ == kMemoryAddressLow) [[likely]] {
     memoryAddressLow_ = value;  // the sample upload's, as directly as it can go
     return;
   }
@@ -284,10 +316,6 @@ void Gf1::Out16(uint16_t port, uint16_t value, Clocks now) {
 
 // Apart, so that the upload's write above saves no registers.
 void Gf1::WritePort16(uint16_t port, uint16_t value, Clocks now) {
-  if (uint16_t(port - base_) != kData16) {
-    PortDevice::Out16(port, value, now);
-    return;
-  }
   const uint8_t reg = registerSelect_;
   if (MovesVoices(reg)) RunUntil(now);
   if (reg >= kReadSelect) return;

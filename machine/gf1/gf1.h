@@ -49,6 +49,8 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   static constexpr int kVoices = platform::gf1::kVoiceCount;
 
   explicit Gf1(uint16_t basePort = kDefaultBasePort);
+  Gf1(const Gf1&) = delete;
+  Gf1& operator=(const Gf1&) = delete;
 
   // Claims base+0x000..0x00F and base+0x100..0x10F on the machine's bus and
   // lets the machine bring the output up to date in real time. A headless
@@ -78,6 +80,29 @@ class Gf1 final : public PortDevice, public ClockedDevice {
  private:
   using enum platform::gf1::Port;
 
+  // The ports the player drives most (the selects, the data ports, sample
+  // memory) are each a device of their own on the bus, so that an access
+  // reaches its port's handler without a dispatch on the port number.
+  template <platform::gf1::Port kPort>
+  class OnePort final : public PortDevice {
+   public:
+    explicit OnePort(Gf1& card) : card_(card) {}
+    uint8_t In8(uint16_t port, Clocks now) override { return card_.In8(port, now); }
+    void Out8(uint16_t port, uint8_t value, Clocks now) override { card_.Write8<kPort>(port, value, now); }
+    uint16_t In16(uint16_t port, Clocks now) override { return card_.In16(port, now); }
+    void Out16(uint16_t port, uint16_t value, Clocks now) override {
+      if constexpr (kPort == platform::gf1::kData16) card_.Write16Data(port, value, now);
+      else card_.Out16(port, value, now);
+    }
+    std::string TraceNote(uint16_t port, bool write) const override { return card_.TraceNote(port, write); }
+
+   private:
+    Gf1& card_;
+  };
+  template <platform::gf1::Port kPort>
+  void Write8(uint16_t port, uint8_t value, Clocks now);
+  void Write16Data(uint16_t port, uint16_t value, Clocks now);
+
   uint16_t ReadRegister(uint8_t reg);  // may clear interrupt flags (0x8F)
   uint16_t PeekRegister(uint8_t reg) const;
   void WriteRegister(uint8_t reg, uint16_t value, Clocks now);
@@ -98,6 +123,11 @@ class Gf1 final : public PortDevice, public ClockedDevice {
 
   uint16_t base_;
   AudioSink* sink_ = nullptr;
+  OnePort<kVoiceSelect> voiceSelectPort_{*this};
+  OnePort<kRegisterSelect> registerSelectPort_{*this};
+  OnePort<kData16> data16Port_{*this};
+  OnePort<kDataHigh> dataHighPort_{*this};
+  OnePort<kMemoryData> memoryDataPort_{*this};
 
   // Port-side state.
   uint8_t mixControl_ = 0;
@@ -120,16 +150,22 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   uint64_t epochFrames_ = 0;
   Clocks nextFrameAt_ = 0;  // when frame epochFrames_ falls: the next one to make
   uint64_t framesRendered_ = 0;
-  // While every active voice is still, their output is known until a voice
-  // or global register that moves them is written or a byte they read is.
+  // Which active voices move, and what the still ones add to every frame:
+  // known until a voice or global register that moves voices is written, a
+  // voice is muted or unmuted, a byte a still voice reads is written, or a
+  // moving voice stops. A block then mixes only the moving voices.
   struct StillVoices {
     bool known = false;
-    gf1::Voice::Constant output;
-    uint32_t readLow = 0, readHigh = 0;  // the bytes read, kMemoryBytes for the copy of byte 0
+    uint32_t moving = 0;  // a bit for each active voice that moves
+    gf1::Voice::Constant output;  // the still voices' sum, the muted ones left out
+    uint32_t readLow = 0, readHigh = 0;  // the bytes they read, kMemoryBytes for the copy of byte 0
     bool Reads(uint32_t address) const {
       return (address >= readLow && address <= readHigh) || (address == 0 && readHigh >= gf1::kMemoryBytes);
     }
+    // Every voice still: nothing the card makes depends on the other bytes.
+    bool AllStillAndNotReading(uint32_t address) const { return known && moving == 0 && !Reads(address); }
   };
+  void FindStillVoices();
   StillVoices still_;
   // Each still voice's output, known while its registers and the sample
   // memory (counted in writes) stay as they were when it was worked out.
@@ -146,7 +182,8 @@ class Gf1 final : public PortDevice, public ClockedDevice {
   uint32_t mutedVoices_ = 0;
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> mutedLeft_{};  // where muted voices mix
   std::array<int32_t, gf1::kMaxRun + gf1::kRunPadding> mutedRight_{};
-  static constexpr uint32_t kOutputFrames = 16 * gf1::kMaxRun;
+  static constexpr uint32_t kOutputFrames = 4096;  // a block's frames fit, and a span's few blocks
+  static_assert(kOutputFrames >= gf1::kMaxRun);
   std::array<int16_t, 2 * kOutputFrames> out_{};  // interleaved, not yet delivered
   uint32_t pending_ = 0;
 };

@@ -1,21 +1,28 @@
 #include "machine/gf1/render_run.h"
 
 #include <cstring>
+#include <string>
 
 #include "machine/gf1/gain_tables.h"
 #include "machine/gf1/voice.h"
 
-// The 8-bit kernel is written with vector types; on x86-64 it is built twice,
-// for AVX2 and for the baseline, and the loader picks one for the host. Not
-// under ThreadSanitizer: the loader's choice runs before its runtime is up.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-#define BRONTILE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define BRONTILE_VECTOR_CLONES
-#endif
+// The portable 8-bit kernel and the output stage are written with vector
+// types; on x86-64 each is built for the baseline and for wider vector
+// units, and the widest the host runs is picked once at start-up. What the
+// host runs is read from what the C library found when it started: asking
+// the processor again costs a trap to the hypervisor in a virtual machine,
+// a good part of a short render's start.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define BRONTILE_BYTE_WINDOW
 #include <immintrin.h>
+// (glibc's header is C, which clang's C++ does not take.)
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
+#define BRONTILE_GLIBC_FEATURES
+#include <sys/platform/x86.h>
+#define BRONTILE_HOST_HAS(feature) CPU_FEATURE_ACTIVE(feature)
+#else
+#define BRONTILE_HOST_HAS(feature) BuiltinHas(#feature)
+#endif
 #endif
 
 namespace machine::gf1 {
@@ -29,6 +36,21 @@ static_assert(kGroup <= kRunPadding);
 typedef int32_t Lanes __attribute__((vector_size(4 * kGroup)));
 typedef uint32_t ULanes __attribute__((vector_size(4 * kGroup)));
 
+#if defined(BRONTILE_BYTE_WINDOW) && !defined(BRONTILE_GLIBC_FEATURES)
+bool BuiltinHas(const char* feature) {
+  __builtin_cpu_init();
+  const std::string name = feature;
+  if (name == "AVX2") return __builtin_cpu_supports("avx2");
+  if (name == "AVX512F") return __builtin_cpu_supports("avx512f");
+  if (name == "AVX512BW") return __builtin_cpu_supports("avx512bw");
+  if (name == "AVX512_VBMI") return __builtin_cpu_supports("avx512vbmi");
+  return false;
+}
+#endif
+
+// A kernel's body, compiled into each of its builds.
+#define BRONTILE_BODY inline __attribute__((always_inline))
+
 }  // namespace
 
 namespace {
@@ -36,9 +58,8 @@ namespace {
 // First the byte pair under each frame's cursor is fetched (the only part
 // that cannot run in lanes), then interpolation and both gains run eight
 // frames at a time. The sample is kept at 2^9 times its byte value.
-BRONTILE_VECTOR_CLONES
-void RenderRun8Lanes(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
-                     int32_t gainRight, int32_t* left, int32_t* right) {
+BRONTILE_BODY void Run8Lanes(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
+                             int32_t gainRight, int32_t* left, int32_t* right) {
   alignas(32) uint32_t pairs[kMaxRun + kGroup];
   uint32_t p = position;
   for (uint32_t i = 0; i < frames; ++i) {
@@ -70,7 +91,17 @@ void RenderRun8Lanes(const uint8_t* memory, uint32_t position, int32_t step, uin
   }
 }
 
+void RenderRun8Lanes(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
+                     int32_t gainRight, int32_t* left, int32_t* right) {
+  Run8Lanes(memory, position, step, frames, gainLeft, gainRight, left, right);
+}
+
 #ifdef BRONTILE_BYTE_WINDOW
+__attribute__((target("avx2"))) void RenderRun8LanesAvx2(const uint8_t* memory, uint32_t position, int32_t step,
+                                                        uint32_t frames, int32_t gainLeft, int32_t gainRight,
+                                                        int32_t* left, int32_t* right) {
+  Run8Lanes(memory, position, step, frames, gainLeft, gainRight, left, right);
+}
 // A forward run of at most two bytes a frame: the eight frames of a group
 // read their pairs from the 16 bytes at the group's first cursor, picked
 // out by one byte shuffle instead of eight loads. Each lane gets x and y as
@@ -111,8 +142,11 @@ __attribute__((target("avx2"))) void RenderRun8Window(const uint8_t* memory, uin
 }
 
 // The same sixteen frames at a time, from a 64-byte window: the byte
-// permute picks any of its bytes, and the mask zeroes the low halves. (GCC
-// 12 warns of the undefined first operand inside its shift intrinsics.)
+// permute picks any of its bytes, and the mask zeroes the low halves. Each
+// lane's byte offset into the window, q >> 9 of its position q relative to
+// the window's start (below 2^15), is bits 9..16 of q: one multishift
+// copies them into bytes 1 and 3 of the lane at once. (GCC 12 warns of the
+// undefined first operand inside its shift intrinsics.)
 #pragma GCC diagnostic push
 #ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -125,6 +159,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RenderRun8Window16(
   __m512i positions =
       _mm512_add_epi32(_mm512_set1_epi32(int32_t(position)), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(step)));
   const __m512i groupStep = _mm512_set1_epi32(step * int32_t(kWide));
+  // Bits 9..16 of each dword into its bytes 1 and 3 (bit 41 for the high
+  // dword of a qword); bytes 0 and 2 are masked off by the permute.
+  const __m512i offsetBits = _mm512_set1_epi64(0x2900290009000900ll);
   const __m512i next = _mm512_set1_epi32(0x01000000);  // byte 3 takes d + 1
   const __mmask64 highBytes = 0xAAAAAAAAAAAAAAAAull;  // bytes 1 and 3 of every lane
   const __m512i fractionMask = _mm512_set1_epi32(0x1FF);
@@ -134,9 +171,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RenderRun8Window16(
   for (uint32_t i = 0; i < frames; i += kWide) {
     const uint32_t base = first >> 9;
     const __m512i window = _mm512_loadu_si512(memory + base);
-    const __m512i offset = _mm512_slli_epi32(
-        _mm512_sub_epi32(_mm512_srli_epi32(positions, 9), _mm512_set1_epi32(int32_t(base))), 8);
-    const __m512i index = _mm512_add_epi32(_mm512_add_epi32(offset, _mm512_slli_epi32(offset, 16)), next);
+    const __m512i relative = _mm512_sub_epi32(positions, _mm512_set1_epi32(int32_t(base << 9)));
+    const __m512i index = _mm512_add_epi32(_mm512_multishift_epi64_epi8(offsetBits, relative), next);
     __m512i pair = _mm512_maskz_permutexvar_epi8(highBytes, index, window);
     if (frames - i < kWide) pair = _mm512_maskz_mov_epi32(__mmask16((1u << (frames - i)) - 1), pair);
     const __m512i fraction = _mm512_and_si512(positions, fractionMask);
@@ -160,8 +196,8 @@ bool HostRuns(Run8Kernel kernel) {
   switch (kernel) {
     case Run8Kernel::kLanes: return true;
 #ifdef BRONTILE_BYTE_WINDOW
-    case Run8Kernel::kWindow8: return __builtin_cpu_supports("avx2");
-    case Run8Kernel::kWindow16: return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    case Run8Kernel::kWindow8: return BRONTILE_HOST_HAS(AVX2);
+    case Run8Kernel::kWindow16: return BRONTILE_HOST_HAS(AVX512BW) && BRONTILE_HOST_HAS(AVX512_VBMI);
 #endif
     default: return false;
   }
@@ -171,22 +207,26 @@ namespace {
 
 using Run8Function = void (*)(const uint8_t*, uint32_t, int32_t, uint32_t, int32_t, int32_t, int32_t*, int32_t*);
 
+// The portable kernel in the widest build the host runs.
+#ifdef BRONTILE_BYTE_WINDOW
+const Run8Function kLanes = BRONTILE_HOST_HAS(AVX2) ? RenderRun8LanesAvx2 : RenderRun8Lanes;
+#else
+const Run8Function kLanes = RenderRun8Lanes;
+#endif
+
 Run8Function Run8For(Run8Kernel kernel) {
   switch (kernel) {
 #ifdef BRONTILE_BYTE_WINDOW
     case Run8Kernel::kWindow16: return RenderRun8Window16;
     case Run8Kernel::kWindow8: return RenderRun8Window;
 #endif
-    default: return RenderRun8Lanes;
+    default: return kLanes;
   }
 }
 
 // The fastest windowed kernel the host runs, chosen once at start-up rather
 // than at every run.
 Run8Function FastestWindow() {
-#ifdef BRONTILE_BYTE_WINDOW
-  __builtin_cpu_init();  // this may run before the feature table's own initialiser
-#endif
   return Run8For(HostRuns(Run8Kernel::kWindow16)  ? Run8Kernel::kWindow16
                  : HostRuns(Run8Kernel::kWindow8) ? Run8Kernel::kWindow8
                                                   : Run8Kernel::kLanes);
@@ -204,23 +244,18 @@ void RenderRun8With(Run8Kernel kernel, const uint8_t* memory, uint32_t position,
 void RenderRun8(const uint8_t* memory, uint32_t position, int32_t step, uint32_t frames, int32_t gainLeft,
                 int32_t gainRight, int32_t* left, int32_t* right) {
   const bool forward = step > 0 && step <= int32_t(kWindowStep);
-  (forward ? kFastestWindow : RenderRun8Lanes)(memory, position, step, frames, gainLeft, gainRight, left, right);
+  (forward ? kFastestWindow : kLanes)(memory, position, step, frames, gainLeft, gainRight, left, right);
 }
 
 namespace {
 
 int32_t Saturate(int32_t x) { return x < -32768 ? -32768 : x > 32767 ? 32767 : x; }
 
-}  // namespace
-
 // Sixteen frames at a time, each left and right pair packed into one 32-bit
 // lane, which in memory is the interleaved pair: one AVX-512 register, or
 // two of AVX2.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-void RenderOutput(const int32_t* left, const int32_t* right, int32_t constantLeft, int32_t constantRight,
-                  uint32_t frames, int16_t* out) {
+BRONTILE_BODY void Output(const int32_t* left, const int32_t* right, int32_t constantLeft, int32_t constantRight,
+                          uint32_t frames, int16_t* out) {
   constexpr uint32_t kWide = 16;
   typedef int32_t Wide __attribute__((vector_size(4 * kWide)));
   typedef uint32_t UWide __attribute__((vector_size(4 * kWide)));
@@ -243,6 +278,38 @@ void RenderOutput(const int32_t* left, const int32_t* right, int32_t constantLef
     out[2 * i] = int16_t(Saturate((left[i] + roundLeft) >> 8));
     out[2 * i + 1] = int16_t(Saturate((right[i] + roundRight) >> 8));
   }
+}
+
+using OutputFunction = void (*)(const int32_t*, const int32_t*, int32_t, int32_t, uint32_t, int16_t*);
+
+void OutputBase(const int32_t* left, const int32_t* right, int32_t constantLeft, int32_t constantRight,
+                uint32_t frames, int16_t* out) {
+  Output(left, right, constantLeft, constantRight, frames, out);
+}
+
+#ifdef BRONTILE_BYTE_WINDOW
+__attribute__((target("avx2"))) void OutputAvx2(const int32_t* left, const int32_t* right, int32_t constantLeft,
+                                               int32_t constantRight, uint32_t frames, int16_t* out) {
+  Output(left, right, constantLeft, constantRight, frames, out);
+}
+
+__attribute__((target("avx512f"))) void OutputAvx512(const int32_t* left, const int32_t* right, int32_t constantLeft,
+                                                    int32_t constantRight, uint32_t frames, int16_t* out) {
+  Output(left, right, constantLeft, constantRight, frames, out);
+}
+
+const OutputFunction kOutput = BRONTILE_HOST_HAS(AVX512F) ? OutputAvx512
+                               : BRONTILE_HOST_HAS(AVX2)  ? OutputAvx2
+                                                          : OutputBase;
+#else
+const OutputFunction kOutput = OutputBase;
+#endif
+
+}  // namespace
+
+void RenderOutput(const int32_t* left, const int32_t* right, int32_t constantLeft, int32_t constantRight,
+                  uint32_t frames, int16_t* out) {
+  kOutput(left, right, constantLeft, constantRight, frames, out);
 }
 
 namespace {

@@ -5,10 +5,13 @@
 
 namespace machine::gf1 {
 
-// The longest run the kernels take; the accumulators must have room for
+// The longest run the kernels take, and the card's longest block (the
+// frames between two register writes that move voices are mixed in as few
+// blocks as this allows: each costs a pass over the moving voices); the
+// accumulators must have room for
 // kMaxRun + kRunPadding frames from where a run starts (the 8-bit kernel
 // works in groups of up to kRunPadding frames and adds zero beyond the run).
-constexpr uint32_t kMaxRun = 256;
+constexpr uint32_t kMaxRun = 1024;
 constexpr uint32_t kRunPadding = 16;
 // The fastest forward step the 8-bit kernel takes from a window of bytes:
 // two bytes a frame, so that eight frames' pairs lie within 16 bytes and

@@ -114,6 +114,34 @@ TEST(CardOnTheMachine, ProgramPlaysAToneAndRampsItToSilence) {
   EXPECT_NE(traced.find("out8 0x345 0x3 # reg 0x4c reset"), std::string::npos);
 }
 
+// Through the bus the card's ports answer as the card does: a 16-bit access
+// to a select port is two byte accesses, low port first, and the selects
+// read back.
+TEST(CardOnTheMachine, SixteenBitAccessesToTheSelectPortsAreTwoByteAccesses) {
+  machine::Pc m(machine::MachineConfig{});
+  machine::Gf1 card(kBase);
+  card.AttachTo(m);
+  uint16_t selects = 0, pan = 0, otherPan = 0, address = 0;
+  machine::ProgramResult result = m.Run([&] {
+    platform::Out16(kBase + kVoiceSelect, uint16_t(kPan << 8 | 3));  // voice 3, its pan register
+    platform::Out8(kBase + kDataHigh, 9);
+    selects = platform::In16(kBase + kVoiceSelect);
+    platform::Out8(kBase + kRegisterSelect, kReadSelect | kPan);
+    pan = platform::In8(kBase + kDataHigh);
+    platform::Out8(kBase + kVoiceSelect, 0);
+    platform::Out8(kBase + kRegisterSelect, kReadSelect | kPan);
+    otherPan = platform::In8(kBase + kDataHigh);
+    // The sample-memory address register, then its low byte through the data port.
+    platform::Out16(kBase + kRegisterSelect, uint16_t(0x34 << 8 | kMemoryAddressLow));
+    address = Read16(kMemoryAddressLow);
+  });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(selects, kPan << 8 | 3);
+  EXPECT_EQ(pan, 9);
+  EXPECT_EQ(otherPan, 7);
+  EXPECT_EQ(address, 0x34);
+}
+
 TEST(CardOnTheMachine, EverySpanEndsWithTheOutputUpToDateWithoutPortAccesses) {
   machine::Pc m(machine::MachineConfig{});
   machine::Gf1 card(kBase);

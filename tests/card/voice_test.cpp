@@ -175,6 +175,8 @@ TEST(Voice, SixteenBitSamplesAreReadAsWords) {
   EXPECT_NEAR(d.sink.Left(d.sink.FrameCount() - 1), 0x4000, 2);
 }
 
+// Also while another voice plays on, which the card mixes block after block
+// beside the still voice's constant.
 TEST(Voice, AStoppedVoiceSoundsTheBytesUnderItsCursorAsTheyAreWritten) {
   struct Case {
     uint32_t cursor;
@@ -184,21 +186,26 @@ TEST(Voice, AStoppedVoiceSoundsTheBytesUnderItsCursorAsTheyAreWritten) {
     int before, after;  // interpolated sample byte
   };
   // The pair under the cursor holds 10 and 30; the last address pairs with byte 0.
-  for (Case c : {Case{0x3000, 0, 0x3000, 50, 10, 50}, Case{0x3000, 256, 0x3001, 70, 20, 40},
-                 Case{0x3000, 0, 0x3002, 90, 10, 10}, Case{0xFFFFF, 256, 0x00000, 60, 20, 35},
-                 Case{0xFFFFF, 256, 0x00001, 60, 20, 20}}) {
-    CardDriver d;
-    d.BringUp();
-    d.Poke(c.cursor, 10);
-    d.Poke((c.cursor + 1) & 0xFFFFF, 30);
-    d.Program(0, Voice{.start = 0, .end = 0xFFFFF, .current = c.cursor});
-    d.Select(0);
-    d.SetLocation(kCurrentHigh, c.cursor, c.fraction);
-    d.WaitFrames(10);
-    EXPECT_NEAR(d.sink.Left(d.sink.FrameCount() - 1), c.before * 256, 2) << std::hex << c.pokeAt;
-    d.Poke(c.pokeAt, uint8_t(c.value));
-    d.WaitFrames(10);
-    EXPECT_NEAR(d.sink.Left(d.sink.FrameCount() - 1), c.after * 256, 2) << std::hex << c.pokeAt;
+  for (bool anotherPlays : {false, true}) {
+    for (Case c : {Case{0x3000, 0, 0x3000, 50, 10, 50}, Case{0x3000, 256, 0x3001, 70, 20, 40},
+                   Case{0x3000, 0, 0x3002, 90, 10, 10}, Case{0xFFFFF, 256, 0x00000, 60, 20, 35},
+                   Case{0xFFFFF, 256, 0x00001, 60, 20, 20}}) {
+      SCOPED_TRACE(anotherPlays ? "another voice plays" : "alone");
+      CardDriver d;
+      d.BringUp();
+      d.Poke(c.cursor, 10);
+      d.Poke((c.cursor + 1) & 0xFFFFF, 30);
+      d.Program(0, Voice{.start = 0, .end = 0xFFFFF, .current = c.cursor});
+      d.Select(0);
+      d.SetLocation(kCurrentHigh, c.cursor, c.fraction);
+      // A looping voice heard on the right only, over bytes of its own.
+      if (anotherPlays) d.Start(1, Voice{.start = 0x8000, .end = 0x8040, .current = 0x8000, .pan = 15});
+      d.WaitFrames(10);
+      EXPECT_NEAR(d.sink.Left(d.sink.FrameCount() - 1), c.before * 256, 2) << std::hex << c.pokeAt;
+      d.Poke(c.pokeAt, uint8_t(c.value));
+      d.WaitFrames(10);
+      EXPECT_NEAR(d.sink.Left(d.sink.FrameCount() - 1), c.after * 256, 2) << std::hex << c.pokeAt;
+    }
   }
 }
 

@@ -635,6 +635,27 @@ TEST_F(ModplayCli, AFullDiskLeavesEveryFileWholeToItsLastBlock) {
   }
 }
 
+// libsndfile, with the codecs it links, costs a short render a good part
+// of its time to load: a WAV render does without it, and a FLAC file loads
+// it when it is opened (the loader's own account of what it loads).
+TEST_F(ModplayCli, OnlyAFlacFileLoadsTheSoundFileLibrary) {
+  for (const char* output : {"out.wav", "out.flac"}) {
+    Program p = ModplayProgram({"song.mod", "--seconds", "1", "-o", output});
+    p.env.push_back("LD_DEBUG=files");
+    p.env.push_back("LD_DEBUG_OUTPUT=" + Path("loaded"));
+    Outcome o = frontend_test::Run(p);
+    EXPECT_EQ(o.exitCode, 0) << output << ": " << o.err;
+    std::string loaded;
+    for (const auto& e : std::filesystem::directory_iterator(folder_.Path()))
+      if (e.path().filename().string().starts_with("loaded.")) loaded += frontend_test::ReadFile(e.path().string());
+    ASSERT_NE(loaded.find("libc.so"), std::string::npos) << "the loader told nothing";
+    const bool flac = std::string(output).ends_with(".flac");
+    EXPECT_EQ(loaded.find("libsndfile") != std::string::npos, flac) << output;
+    for (const auto& e : std::filesystem::directory_iterator(folder_.Path()))
+      if (e.path().filename().string().starts_with("loaded.")) std::filesystem::remove(e.path());
+  }
+}
+
 // Two renders into one file at once would mix their blocks: the second is
 // refused while the first writes, and the first's file stays whole.
 TEST_F(ModplayCli, ASecondRenderIntoAFileBeingWrittenIsRefused) {

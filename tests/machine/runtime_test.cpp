@@ -210,6 +210,55 @@ TEST(ProgramEnd, JumpIntoNowhereIsAMachineFault) {
   EXPECT_NE(c.result.fault.find("1234:5678"), std::string::npos);
 }
 
+// A place is a linear address, however a far pointer names it; a jump runs
+// the handler registered there last, whatever was jumped to before it (two
+// places whose paragraphs lie 16 apart among them).
+std::string jumpsRan;
+void PlainHandler() { jumpsRan += 'p'; }
+
+TEST(Jumps, EachPlaceRunsTheHandlerRegisteredThereLast) {
+  jumpsRan.clear();
+  Pc m{MachineConfig{}};
+  m.RegisterHandler([] { jumpsRan += 'a'; }, 0x3000, 0x0000);
+  m.RegisterHandler([] { jumpsRan += 'b'; }, 0x3010, 0x0000);
+  m.RegisterHandler([] { jumpsRan += 'c'; }, 0x3001, 0x0000);
+  m.RegisterHandler(PlainHandler, 0x3020, 0x0000);
+  machine::ProgramResult result = m.Run([&] {
+    using platform::MakeFar;
+    for (platform::FarPtr at : {MakeFar(0x3000, 0), MakeFar(0x3010, 0), MakeFar(0x3000, 0x0100), MakeFar(0x3001, 0),
+                                MakeFar(0x3000, 0), MakeFar(0x3020, 0)})
+      platform::ChainInterrupt(at);
+    m.RegisterHandler([] { jumpsRan += 'B'; }, 0x3000, 0x0100);  // the place of 0x3010:0000
+    m.RegisterHandler([] { jumpsRan += 'q'; }, 0x3020, 0x0000);  // a plain function replaced
+    for (platform::FarPtr at : {MakeFar(0x3010, 0), MakeFar(0x3000, 0), MakeFar(0x3020, 0), MakeFar(0x3001, 0)})
+      platform::ChainInterrupt(at);
+  });
+  EXPECT_EQ(result.reason, StopReason::kExited);
+  EXPECT_EQ(jumpsRan, "abbcapBaqc");
+}
+
+// A Ctrl-C handler that meets Ctrl-C again at each of its DOS calls nests
+// without end: the machine stops the program with a fault rather than
+// running out of stack.
+int breakDepth;
+void EndlesslyNestingBreakHandler() {
+  ++breakDepth;
+  machine::CurrentMachine().PressCtrlC();
+  platform::DosGetPsp();
+}
+
+TEST(ProgramEnd, HandlersNestedWithoutEndAreAMachineFault) {
+  breakDepth = 0;
+  Captured c = RunCapturing(MachineConfig{}, [] {
+    platform::SetInterruptVector(0x23, platform::HandlerAddress(EndlesslyNestingBreakHandler));
+    machine::CurrentMachine().PressCtrlC();
+    platform::DosGetPsp();
+  });
+  EXPECT_EQ(c.result.reason, StopReason::kFault);
+  EXPECT_EQ(c.result.fault, "handlers nested too deep");
+  EXPECT_GT(breakDepth, 32) << "deeper than the timer's interrupts may nest";
+}
+
 TEST(Heap, HandsOutEightByteUnitsUpTo65520Bytes) {
   Captured c = RunCapturing(MachineConfig{}, [] {
     platform::FarPtr a = platform::HeapGetMem(10);
