@@ -109,6 +109,10 @@ void ModplayMain() {
     Fail("cannot open ", line.file, kExitCannotOpen);
   }
 
+  // An order entry past the song's list would play a moment of nothing as
+  // if it were the song.
+  if (line.startOrder > 0 && line.startOrder >= player::moduleHeader.songLength)
+    Fail("/O: past the song's last order entry: ", line.file, kExitUsage);
   player::StartAtOrder(line.startOrder);
   player::PlayerStart();
   platform::TraceMark(kMarkStarted, player::module.channelCount, line.startOrder);

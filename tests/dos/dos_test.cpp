@@ -388,6 +388,7 @@ TEST_F(DosBox, ModplayRefusesWhatItCannotPlay) {
       {"MODPLAY EMPTY.MOD 1", 7, "MODPLAY: empty file: EMPTY.MOD\n", "EMPTY.MOD"},
       {"MODPLAY HEAD.MOD 1", 7, "MODPLAY: cut short in its header: HEAD.MOD\n", "HEAD.MOD"},
       {"MODPLAY /F JUNK.MOD 1", 0, "", nullptr},
+      {"MODPLAY /O:2 SINE.MOD 1", 4, "MODPLAY: /O: past the song's last order entry: SINE.MOD\n", nullptr},
   };
   for (size_t i = 0; i < std::size(cases); ++i)
     run.Command(std::string(cases[i].command) + " > OUT" + std::to_string(i) + ".TXT");
